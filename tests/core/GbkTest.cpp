@@ -1,0 +1,58 @@
+#include "core/text/Gbk.h"
+
+#include <gtest/gtest.h>
+
+#include "core/text/GbkLiteral.h"
+
+namespace k3 {
+namespace {
+
+TEST(Gbk, LiteralsAreCodePage936Bytes) {
+  EXPECT_EQ("和值大小"_gbk, "\xBA\xCD\xD6\xB5\xB4\xF3\xD0\xA1");
+  EXPECT_EQ("曜衡江苏快3全能版"_gbk.size(), 17u);
+  EXPECT_EQ("3|+|\r\n"_gbk, "3|+|\r\n");
+  EXPECT_EQ("€"_gbk, "\x80");
+  EXPECT_EQ("（）【】→……"_gbk.size(), 14u);
+}
+
+TEST(Gbk, RunTimeConversionAgreesWithLiterals) {
+  const char* samples[] = {"红马计划", "第【", "】期 开奖号码【", "<042期-2,5,6>→中", "类_文本矩阵操作:", "正在开奖……"};
+  const std::string gbk[] = {"红马计划"_gbk, "第【"_gbk, "】期 开奖号码【"_gbk, "<042期-2,5,6>→中"_gbk,
+                             "类_文本矩阵操作:"_gbk, "正在开奖……"_gbk};
+  for (int i = 0; i < 6; ++i) {
+    EXPECT_EQ(utf8ToGbk(samples[i]), gbk[i]) << samples[i];
+    EXPECT_EQ(gbkToUtf8(gbk[i]), samples[i]);
+    EXPECT_EQ(utf16ToGbk(gbkToUtf16(gbk[i])), gbk[i]);
+  }
+}
+
+TEST(Gbk, EveryDoubleByteCharacterRoundTrips) {
+  int characters = 0;
+  for (int lead = 0x81; lead <= 0xFE; ++lead) {
+    for (int trail = 0x40; trail <= 0xFE; ++trail) {
+      if (trail == 0x7F) continue;  // never a second byte
+      const std::string bytes{static_cast<char>(lead), static_cast<char>(trail)};
+      const std::u16string wide = gbkToUtf16(bytes);
+      if (wide == u"\uFFFD") continue;
+      ++characters;
+      ASSERT_EQ(wide.size(), 1u);
+      ASSERT_EQ(utf16ToGbk(wide), bytes) << lead << " " << trail;
+    }
+  }
+  EXPECT_GT(characters, 21000);
+}
+
+TEST(Gbk, MalformedInputIsReplacedNotDropped) {
+  EXPECT_EQ(gbkToUtf8("a\xFF" "b"), "a\xEF\xBF\xBD" "b");
+  EXPECT_EQ(gbkToUtf8("x\xB0"), "x\xEF\xBF\xBD");            // lead byte at the end
+  EXPECT_EQ(gbkToUtf8("\xB0\x0A" "c"), "\xEF\xBF\xBD\nc");   // lead byte before a line feed
+  EXPECT_EQ(utf8ToGbk("a\xC3"), "a?");                       // cut-off sequence
+  EXPECT_EQ(utf8ToGbk("\xC0\xAF"), "??");                    // overlong '/'
+  EXPECT_EQ(utf8ToGbk("\xF0\x9F\x98\x80"), "?");             // outside the basic plane
+  EXPECT_EQ(utf8ToGbk("\xE2\x82\xAC"), "\x80");
+  EXPECT_EQ(utf16ToGbk(u"\xD83D\xDE00x"), "?x");
+  EXPECT_EQ(utf16ToGbk(std::u16string(1, u'\xDC00')), "?");
+}
+
+}  // namespace
+}  // namespace k3
