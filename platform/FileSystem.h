@@ -1,0 +1,22 @@
+#pragma once
+// Files as the program sees them.  Paths are GBK texts; on Windows they use '\', and the
+// POSIX implementation accepts '\' as a separator too, so the same path rules work in tests.
+#include <optional>
+#include <string>
+
+namespace k3 {
+
+class FileSystem {
+public:
+  virtual ~FileSystem() = default;
+  virtual std::string programDirectory() = 0;  // folder of the running executable, no trailing separator
+  virtual std::string currentDirectory() = 0;  // no trailing separator
+  virtual bool fileExists(const std::string& path) = 0;
+  virtual bool deleteFile(const std::string& path) = 0;
+  virtual std::optional<std::string> readFile(const std::string& path) = 0;
+  // Creates or replaces the file; false when it could not be written completely.
+  virtual bool writeFile(const std::string& path, const std::string& bytes) = 0;
+  virtual bool setHidden(const std::string& path) = 0;
+};
+
+}  // namespace k3
