@@ -18,6 +18,34 @@ std::string toGbk(std::wstring_view wide) {
   return utf16ToGbk(std::u16string(wide.begin(), wide.end()));
 }
 
+// "." matches any character but a line feed, as in Perl-style engines, so that patterns
+// written for lines work on CR LF texts; ECMAScript's own "." would also stop at CR.
+std::wstring dotExceptLineFeed(const std::wstring& pattern) {
+  std::wstring out;
+  bool inClass = false;
+  for (std::size_t i = 0; i < pattern.size(); ++i) {
+    const wchar_t c = pattern[i];
+    if (c == L'\\' && i + 1 < pattern.size()) {
+      out += c;
+      out += pattern[++i];
+    } else if (inClass) {
+      out += c;
+      if (c == L']') inClass = false;
+    } else if (c == L'[') {
+      out += c;
+      inClass = true;
+      // A ']' right after '[' or '[^' belongs to the class.
+      if (i + 1 < pattern.size() && pattern[i + 1] == L'^') out += pattern[++i];
+      if (i + 1 < pattern.size() && pattern[i + 1] == L']') out += pattern[++i];
+    } else if (c == L'.') {
+      out += L"[^\n]";
+    } else {
+      out += c;
+    }
+  }
+  return out;
+}
+
 PatternMatch convert(const std::wsmatch& match, const std::wstring& subject) {
   PatternMatch out;
   out.groups.reserve(match.size());
@@ -34,7 +62,7 @@ struct Pattern::Compiled {
 
 Pattern::Pattern(std::string_view gbkPattern) {
   try {
-    compiled_ = std::make_unique<Compiled>(Compiled{std::wregex(toWide(gbkPattern), std::regex::ECMAScript)});
+    compiled_ = std::make_unique<Compiled>(Compiled{std::wregex(dotExceptLineFeed(toWide(gbkPattern)), std::regex::ECMAScript)});
   } catch (const std::regex_error&) {
     compiled_.reset();
   }

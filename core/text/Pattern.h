@@ -1,7 +1,7 @@
 #pragma once
 // Regular expressions over GBK text (ECMAScript syntax: capture and non-capturing groups,
 // classes of Chinese characters).  Matching runs on code points, so a class such as
-// [个十百] means three characters, not six bytes.
+// [个十百] means three characters, not six bytes.  "." matches anything but a line feed.
 #include <memory>
 #include <optional>
 #include <string>

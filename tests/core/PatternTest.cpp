@@ -40,11 +40,20 @@ TEST(Pattern, SearchStaysWithinALineAndReportsOffsets) {
 TEST(Pattern, SearchAllAndUnmatchedGroups) {
   const auto matches = Pattern("#(.*)").searchAll("#one\r\nx\r\n#二"_gbk);
   ASSERT_EQ(matches.size(), 2u);
-  EXPECT_EQ(matches[0].groups[1], "one");  // "." stops before CR too
+  EXPECT_EQ(matches[0].groups[1], "one\r");  // "." stops at a line feed only
   EXPECT_EQ(matches[1].groups[1], "二"_gbk);
   const auto optional = Pattern("a(b)?").matchWhole("a");
   ASSERT_TRUE(optional);
   EXPECT_EQ(optional->groups[1], "");
+}
+
+TEST(Pattern, DotSpansCarriageReturnButNotLineFeed) {
+  const auto match = Pattern("\\[(.+)\\].*\\n([^\\[#.]*)").search("[3]\r\n和值大小\r\n独胆.x"_gbk);
+  ASSERT_TRUE(match);
+  EXPECT_EQ(match->groups[1], "3");
+  EXPECT_EQ(match->groups[2], "和值大小\r\n独胆"_gbk);  // a dot inside a class stays a dot
+  EXPECT_TRUE(Pattern("a\\.b").matchWhole("a.b"));
+  EXPECT_FALSE(Pattern("a\\.b").matchWhole("axb"));
 }
 
 TEST(Pattern, InvalidPatternNeverMatches) {
