@@ -1,0 +1,31 @@
+#pragma once
+// Turns a plan type such as "个位定3码" into a configured forecast formula.  The five name
+// patterns are compiled once and kept for the life of the program.
+#include <memory>
+#include <string>
+
+#include "core/text/Pattern.h"
+#include "plan/ForecastFormula.h"
+
+namespace k3 {
+
+class FormulaNameDispatch {
+public:
+  FormulaNameDispatch();
+
+  // The formula the plan type names, configured with the display name; null when no
+  // pattern matches the whole plan type, or when it asks for more dice than a die has faces.
+  std::unique_ptr<ForecastFormula> create(const std::string& planType, const std::string& displayName) const;
+
+private:
+  Pattern positionCodes_;
+  Pattern sameNumber_;
+  Pattern distinctNumbers_;
+  Pattern sum_;
+  Pattern singleBanker_;
+};
+
+// 零 0, 一 1 ... 十 10; -1 for anything else.
+int chineseNumeral(const std::string& text);
+
+}  // namespace k3

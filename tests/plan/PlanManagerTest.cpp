@@ -1,0 +1,177 @@
+#include "plan/PlanManager.h"
+
+#include <gtest/gtest.h>
+
+#include "core/text/GbkLiteral.h"
+#include "plan/FormulaNameDispatch.h"
+
+namespace k3 {
+namespace {
+
+struct Draw {
+  std::string issue, numbers;
+  int value;
+};
+
+const std::vector<Draw> kFiveDraws = {
+    {"041", "1,2,3", 6}, {"042", "2,5,6", 13}, {"043", "3,3,4", 10}, {"044", "1,4,6", 11}, {"045", "2,2,5", 9}};
+
+class PlanManagerTest : public testing::Test {
+protected:
+  PlanManagerTest() : manager(dispatch) { manager.setPlanner("红马计划"_gbk); }
+
+  void add(const std::string& formula, int planLength = 3) { ASSERT_TRUE(manager.addFormula(formula, formula, planLength)); }
+  void feed(const std::vector<Draw>& draws) {
+    for (const Draw& draw : draws) ASSERT_TRUE(manager.addDraw(draw.issue, draw.numbers, draw.value));
+  }
+
+  FormulaNameDispatch dispatch;
+  PlanManager manager;
+};
+
+TEST(PlanSeeds, FromTheGbkDigestOfTheName) {
+  EXPECT_EQ(plannerSeedOf("红马计划"_gbk), 446949761);
+  EXPECT_EQ(plannerSeedOf("超神计划"_gbk), 687401236);  // negative as signed: its absolute value
+  EXPECT_EQ(formulaSeedOf("和值大小"_gbk), 11836362);
+  EXPECT_EQ(formulaSeedOf("个位定3码"_gbk), 1769359);
+}
+
+TEST_F(PlanManagerTest, IssueSequenceNumbers) {
+  struct Case {
+    std::string issue;
+    int offset;
+    std::string seq;
+  } cases[] = {{"082", 1, "001"}, {"081", 3, "002"}, {"041", 0, "041"}, {"40", 1, "041"}, {"0", 1, "001"},
+               {"7", 0, "007"},   {"082", 0, "082"}, {"20261211042", 2, "044"}, {"080", 84, "082"}};
+  for (const auto& c : cases) EXPECT_EQ(manager.issueSeq(c.issue, c.offset), c.seq) << c.issue << "+" << c.offset;
+}
+
+TEST_F(PlanManagerTest, SumBigSmallPlansOverFiveDraws) {
+  add("和值大小"_gbk);
+  feed(kFiveDraws);
+  EXPECT_EQ(manager.renderPlanText("和值大小"_gbk),
+            "041-043期 红马计划和值大小【大】 <042期-2,5,6>→中\r\n"
+            "043-045期 红马计划和值大小【大】 <044期-1,4,6>→中\r\n"
+            "045-047期 红马计划和值大小【大】 等开\r\n"_gbk);
+}
+
+TEST_F(PlanManagerTest, PositionCodesUseTheTwoBlockLayout) {
+  add("个位定3码"_gbk);
+  feed(kFiveDraws);
+  EXPECT_EQ(manager.renderPlanText("个位定3码"_gbk),
+            "041-043期 红马计划个位定3码 <042期-2,5,6>→中\r\n"
+            "043-045期 红马计划个位定3码 <043期-3,3,4>→中\r\n"
+            "044-046期 红马计划个位定3码 <044期-1,4,6>→中\r\n"
+            "045-047期 红马计划个位定3码 等开\r\n"
+            "\r\n\r\n 02 03 04\r\n"_gbk);
+}
+
+TEST_F(PlanManagerTest, OneIssuePlansShowTheMissedDraw) {
+  add("和值大小"_gbk, 1);
+  feed(kFiveDraws);
+  // The misses before 044 pile up and wipe the history; a miss shows its draw.
+  EXPECT_EQ(manager.renderPlanText("和值大小"_gbk),
+            "044期 红马计划和值大小【大】 <044期-1,4,6>→中\r\n"
+            "045期 红马计划和值大小【大】 <045期-2,2,5>→无\r\n"
+            "046期 红马计划和值大小【小】 等开\r\n"_gbk);
+}
+
+TEST_F(PlanManagerTest, WindowAfterTheLastIssueOfTheDayStartsAtOne) {
+  add("个位定6码"_gbk);  // all six codes: every draw hits
+  feed({{"082", "6,6,6", 18}});
+  EXPECT_EQ(manager.renderPlanText("个位定6码"_gbk),
+            "082-002期 红马计划个位定6码【01 02 03 04 05 06】 <082期-6,6,6>→中\r\n"
+            "001-003期 红马计划个位定6码【01 02 03 04 05 06】 等开\r\n"_gbk);
+}
+
+TEST_F(PlanManagerTest, MissInsideTheWindowKeepsWaitingAndRecordsTheDraw) {
+  add("和值大小"_gbk);
+  feed({kFiveDraws[0]});  // forecast 大 against a small sum
+  const PlanEntry& open = manager.slots()[0].entries.back();
+  EXPECT_EQ(open.status, kWaiting);
+  EXPECT_EQ(open.lastDrawIssue, "041");
+  EXPECT_EQ(open.lastDrawNumbers, "1,2,3");
+  EXPECT_EQ(manager.renderPlanText("和值大小"_gbk), "041-043期 红马计划和值大小【大】 等开\r\n"_gbk);
+}
+
+TEST_F(PlanManagerTest, SecondMissAmongTheLastThreeWipesTheHistory) {
+  add("个位定0码"_gbk, 1);  // no codes: every draw misses
+  feed({{"001", "1,2,3", 6}});
+  EXPECT_EQ(manager.renderPlanText("个位定0码"_gbk),
+            "001期 红马计划个位定0码 <001期-1,2,3>→无\r\n002期 红马计划个位定0码 等开\r\n\r\n\r\n \r\n"_gbk);
+  feed({{"002", "1,2,4", 7}});
+  EXPECT_EQ(manager.renderPlanText("个位定0码"_gbk), "003期 红马计划个位定0码 等开\r\n\r\n\r\n \r\n"_gbk);
+  manager.setWipeAfterMisses(0);
+  feed({{"003", "1,2,5", 8}});
+  EXPECT_EQ(manager.slots()[0].entryCount(), 2);
+}
+
+TEST_F(PlanManagerTest, PlannerChangesEveryForecastAndReplayReproduces) {
+  add("和值大小"_gbk);
+  add("个位定4码"_gbk);
+  add("二不同号"_gbk);
+  feed(kFiveDraws);
+  std::string first;
+  for (int i = 1; i <= manager.getSlotCount(); ++i) first += manager.renderSlotAt(i);
+
+  manager.clearEntries();
+  manager.setPlanner("超神计划"_gbk);
+  feed(kFiveDraws);
+  for (int i = 1; i <= manager.getSlotCount(); ++i) {
+    EXPECT_EQ(manager.renderSlotAt(i).find("红马计划"_gbk), std::string::npos);
+  }
+  EXPECT_NE(manager.latestForecast("个位定4码"_gbk) + manager.latestForecast("二不同号"_gbk), "");
+
+  manager.clearEntries();
+  manager.setPlanner("红马计划"_gbk);
+  feed(kFiveDraws);
+  std::string again;
+  for (int i = 1; i <= manager.getSlotCount(); ++i) again += manager.renderSlotAt(i);
+  EXPECT_EQ(again, first);
+}
+
+TEST_F(PlanManagerTest, BadAndEmptyDrawsChangeNothing) {
+  add("和值大小"_gbk);
+  EXPECT_FALSE(manager.addDraw("", "", 0));  // an empty history record: no three numbers
+  EXPECT_TRUE(manager.addDraw("041", "1,2,3", 0));
+  EXPECT_FALSE(manager.addDraw("041", "1,2", 6));
+  EXPECT_FALSE(manager.addDraw("041", "1,2,3,4", 6));
+  EXPECT_FALSE(manager.addDraw("041", "", 6));
+  EXPECT_EQ(manager.slots()[0].entryCount(), 0);
+  EXPECT_EQ(manager.renderPlanText("和值大小"_gbk), "");
+}
+
+TEST_F(PlanManagerTest, SlotLookupAndLengths) {
+  add("和值大小"_gbk);
+  add("个位定3码"_gbk, 2);
+  EXPECT_EQ(manager.findFormula("个位定3码"_gbk), 2);
+  EXPECT_EQ(manager.findFormula("无此公式"_gbk), 0);
+  EXPECT_EQ(manager.renderPlanText("无此公式"_gbk), "");
+  EXPECT_EQ(manager.latestForecast("无此公式"_gbk), "");
+  EXPECT_EQ(manager.formulaNameAt(0), "");
+  EXPECT_EQ(manager.formulaNameAt(3), "");
+  EXPECT_EQ(manager.slots()[1].planLength, 2);
+  manager.setPlanLength(1, "无此公式"_gbk, true);
+  EXPECT_EQ(manager.slots()[0].planLength, 3);
+  manager.setPlanLength(1, "", false);
+  EXPECT_EQ(manager.slots()[0].planLength, 1);
+  EXPECT_EQ(manager.slots()[1].planLength, 1);
+  PlanSlot copy;
+  EXPECT_TRUE(manager.copySlot("个位定3码"_gbk, copy));
+  EXPECT_EQ(copy.formula->取下期预测(0), "03 04 05");
+  EXPECT_EQ(manager.removeSlot("和值大小"_gbk), 1);
+  EXPECT_EQ(manager.removeSlot("和值大小"_gbk), 0);
+  EXPECT_EQ(manager.getSlotCount(), 1);
+}
+
+TEST_F(PlanManagerTest, MaxEntriesDropsTheOldest) {
+  add("和值大小"_gbk, 1);
+  manager.setWipeAfterMisses(0);
+  manager.setMaxEntries(2);
+  feed(kFiveDraws);
+  EXPECT_EQ(manager.slots()[0].entryCount(), 2);
+  EXPECT_EQ(manager.slots()[0].entries.back().firstIssue, "046");
+}
+
+}  // namespace
+}  // namespace k3
