@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "core/text/GbkString.h"
 #include "plan/ForecastRandom.h"
 
 namespace k3 {
@@ -10,17 +9,24 @@ namespace k3 {
 std::string DistinctNumbersFormula::取下期预测(std::int32_t seed) const {
   ForecastRandom random(seed);
   std::string forecast;
-  for (int die : drawDistinctDice(random, pickCount_)) {
+  const unsigned faces = drawDistinctFaces(random, pickCount_);
+  for (int face = 1; face <= 6; ++face) {
+    if (!hasFace(faces, face)) continue;
     if (!forecast.empty()) forecast += ',';
-    forecast += numberText(die);
+    forecast += numberText(face);
   }
   return forecast;
 }
 
 bool DistinctNumbersFormula::验证预测(const DrawnNumbers& drawn, const std::string& forecast) const {
   int found = 0;
-  for (const std::string& number : gbkSplit(forecast, ",")) {
+  std::size_t start = 0;
+  while (start < forecast.size()) {
+    std::size_t end = forecast.find(',', start);
+    if (end == std::string::npos) end = forecast.size();
+    const std::string_view number(forecast.data() + start, end - start);
     if (std::find(drawn.begin(), drawn.end(), number) != drawn.end()) ++found;
+    start = end + 1;
   }
   return found >= neededCount_;
 }

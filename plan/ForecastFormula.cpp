@@ -1,7 +1,5 @@
 #include "plan/ForecastFormula.h"
 
-#include <algorithm>
-
 #include "core/text/GbkLiteral.h"
 #include "core/text/GbkString.h"
 #include "plan/ForecastRandom.h"
@@ -25,16 +23,19 @@ bool ForecastFormula::验证预测(const DrawnNumbers&, const std::string&) cons
 
 std::string numberText(int value) { return std::to_string(value); }
 
-std::string twoDigitText(int value) { return value < 10 ? "0" + std::to_string(value) : std::to_string(value); }
+std::string twoDigitText(int value) {
+  if (value >= 0 && value < 10) return {'0', char('0' + value)};
+  return std::to_string(value);
+}
 
-std::vector<int> drawDistinctDice(ForecastRandom& random, int k) {
-  std::vector<int> dice;
-  while (static_cast<int>(dice.size()) < k) {
-    const int value = random.die();
-    if (std::find(dice.begin(), dice.end(), value) == dice.end()) dice.push_back(value);
+unsigned drawDistinctFaces(ForecastRandom& random, int k) {
+  unsigned faces = 0;
+  // A repeated face is discarded and drawn again, so more than six could never be done.
+  for (int drawn = 0; drawn < k && drawn < 6;) {
+    const int face = random.die();
+    if (!hasFace(faces, face)) faces |= 1u << face, ++drawn;
   }
-  std::sort(dice.begin(), dice.end());
-  return dice;
+  return faces;
 }
 
 int drawnValue(const DrawnNumbers& drawn, int position) {

@@ -47,8 +47,10 @@ private:
 std::string numberText(int value);
 std::string twoDigitText(int value);
 
-// k distinct dice (1 <= k <= 6), ascending.
-std::vector<int> drawDistinctDice(class ForecastRandom& random, int k);
+// k distinct dice as a set of faces: bit f set when face f (1..6) was drawn.  Read in
+// ascending order by walking the faces.  k is capped at 6, the faces a die has.
+unsigned drawDistinctFaces(class ForecastRandom& random, int k);
+inline bool hasFace(unsigned faces, int face) { return (faces >> face) & 1u; }
 
 // Integer value of drawn number `position` (1-based); 0 when it is missing or not a number.
 int drawnValue(const DrawnNumbers& drawn, int position);

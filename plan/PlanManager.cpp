@@ -1,7 +1,6 @@
 #include "plan/PlanManager.h"
 
 #include <algorithm>
-#include <cstdio>
 
 #include "core/text/GbkLiteral.h"
 #include "core/text/GbkString.h"
@@ -102,9 +101,11 @@ std::string PlanManager::issueSeq(const std::string& issue, int offset) const {
   std::int64_t n = static_cast<std::int64_t>(toInt(lastTwo)) + offset;
   // Sequence numbers run 1 .. issuesPerDay and start again (082 + 1 is 001).
   if (issuesPerDay_ > 0 && n > issuesPerDay_) n = (n - 1) % issuesPerDay_ + 1;
-  char text[24];
-  std::snprintf(text, sizeof text, "%03lld", static_cast<long long>(n));
-  return text;
+  // Formatted by hand: replays do this for every plan of every draw.
+  if (n >= 0 && n <= 999) return {char('0' + n / 100), char('0' + n / 10 % 10), char('0' + n % 10)};
+  std::string text = std::to_string(n < 0 ? -n : n);
+  if (text.size() < 3) text.insert(0, 3 - text.size(), '0');
+  return n < 0 ? "-" + text : text;
 }
 
 std::string PlanManager::renderSlot(const PlanSlot& slot, const std::string& plannerName) const {

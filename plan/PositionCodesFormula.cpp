@@ -7,9 +7,11 @@ namespace k3 {
 std::string PositionCodesFormula::取下期预测(std::int32_t seed) const {
   ForecastRandom random(seed);
   std::string forecast;
-  for (int die : drawDistinctDice(random, codeCount_)) {
+  const unsigned faces = drawDistinctFaces(random, codeCount_);
+  for (int face = 1; face <= 6; ++face) {
+    if (!hasFace(faces, face)) continue;
     if (!forecast.empty()) forecast += ' ';
-    forecast += twoDigitText(die);
+    forecast += twoDigitText(face);
   }
   return forecast;
 }

@@ -1,0 +1,124 @@
+// k3plan: the plan engine from the command line.  Prints the plan texts the main window's
+// plan box would show for a draw history, so anyone can check the engine from outside.
+#include <cstdio>
+#include <fstream>
+#include <iostream>
+#include <iterator>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "core/AppInfo.h"
+#include "core/text/Gbk.h"
+#include "groupsend/PlanMessages.h"
+#include "plan/BuildPlans.h"
+#include "plan/FormulaNameDispatch.h"
+#include "plan/PlanManager.h"
+#include "plan/PlanReplay.h"
+#include "platform/posix/ConsoleMessageBoxes.h"
+#include "tools/k3plan/DrawLines.h"
+
+namespace {
+
+constexpr int kBadInput = 2;
+
+constexpr char kUsage[] =
+    "usage: k3plan [--planner NAME] [--periods N] [--formula NAME]... [--draws FILE]\n"
+    "  Prints the plan texts for the draws in FILE (or standard input; one draw a line,\n"
+    "  prefix|+|issue|+|time|+|numbers|+|value, newest first).\n"
+    "  --planner NAME   planner whose forecasts to show (default: the first planner)\n"
+    "  --periods N      issues per plan, 1 to 3 (default 3)\n"
+    "  --formula NAME   a formula to show, repeatable, in the order given (default: all)\n";
+
+struct Options {
+  std::string planner;  // UTF-8
+  int periods = 3;
+  std::vector<std::string> formulas;  // UTF-8
+  std::string drawsFile = "-";
+};
+
+int fail(const std::string& message) {
+  std::cerr << "k3plan: " << message << "\n";
+  return kBadInput;
+}
+
+// Empty error when the arguments are good.
+std::string parseArguments(int argc, char** argv, Options& options) {
+  for (int i = 1; i < argc; ++i) {
+    const std::string argument = argv[i];
+    const bool takesValue = argument == "--planner" || argument == "--periods" || argument == "--formula" ||
+                            argument == "--draws";
+    if (!takesValue) return "unknown argument '" + argument + "'";
+    if (i + 1 >= argc) return argument + " needs a value";
+    const std::string value = argv[++i];
+    if (argument == "--planner") {
+      options.planner = value;
+    } else if (argument == "--formula") {
+      options.formulas.push_back(value);
+    } else if (argument == "--draws") {
+      options.drawsFile = value;
+    } else if (value == "1" || value == "2" || value == "3") {
+      options.periods = value[0] - '0';
+    } else {
+      return "--periods must be 1, 2 or 3, not '" + value + "'";
+    }
+  }
+  return {};
+}
+
+bool readAll(const std::string& path, std::string& text) {
+  if (path == "-") {
+    text.assign(std::istreambuf_iterator<char>(std::cin), std::istreambuf_iterator<char>());
+    return !std::cin.bad();
+  }
+  std::ifstream file(path, std::ios::binary);
+  if (!file) return false;
+  std::ostringstream buffer;
+  buffer << file.rdbuf();
+  text = buffer.str();
+  return !file.bad();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  for (int i = 1; i < argc; ++i) {
+    if (std::string(argv[i]) == "--help" || std::string(argv[i]) == "-h") {
+      std::cout << kUsage;
+      return 0;
+    }
+  }
+  Options options;
+  if (const std::string error = parseArguments(argc, argv, options); !error.empty()) {
+    std::cerr << kUsage;
+    return fail(error);
+  }
+
+  const k3::AppInfo info = k3::AppInfo::builtIn();
+  k3::ConsoleMessageBoxes messages;
+  const k3::FormulaNameDispatch dispatch;
+  k3::PlanManager plans(dispatch);
+  k3::buildPlans(plans, messages, info.plannerConfiguration, info.formulaList, true);
+
+  std::vector<std::string> chosen;
+  for (const std::string& formula : options.formulas) {
+    chosen.push_back(k3::utf8ToGbk(formula));
+    if (plans.findFormula(chosen.back()) == 0) return fail("no plan has the formula '" + formula + "'");
+  }
+  if (options.formulas.empty()) {
+    for (int i = 1; i <= plans.getSlotCount(); ++i) chosen.push_back(plans.formulaNameAt(i));
+  }
+
+  std::string text;
+  if (!readAll(options.drawsFile, text)) return fail("cannot read the draws file '" + options.drawsFile + "'");
+  const k3::DrawLinesResult draws = k3::parseDrawLines(text);
+  if (!draws.error.empty()) return fail(options.drawsFile + ": " + draws.error);
+
+  const std::string firstPlanner = k3::gbkToUtf8(info.plannerNames.substr(0, info.plannerNames.find(' ')));
+  plans.setPlanner(k3::utf8ToGbk(options.planner.empty() ? firstPlanner : options.planner));
+  k3::applyPlanLength(plans, options.periods, draws.history);
+
+  const std::string output = k3::gbkToUtf8(k3::planBoxText(plans, chosen));
+  std::fwrite(output.data(), 1, output.size(), stdout);
+  return std::fflush(stdout) == 0 ? 0 : 1;
+}
