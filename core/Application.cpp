@@ -13,11 +13,13 @@ Application::Application(PlatformServices platform) : platform_(std::move(platfo
 Application::~Application() { cleanUp(); }
 
 void Application::run() {
-  objects_ = std::make_unique<LongLivedObjects>(platform_.messages);
+  objects_ = std::make_unique<LongLivedObjects>();
 
   updaterPath_ = platform_.files.programDirectory() + "\\更新器.exe"_gbk;
   // A missing updater is the normal case and a failed delete is harmless: the next start tries again.
   if (platform_.files.fileExists(updaterPath_)) platform_.files.deleteFile(updaterPath_);
+
+  objects_->formulaNames->compile();
 
   appInfo_ = AppInfo::builtIn();
   platform_.ui.loadWindow(appInfo_.shortName, WindowEvents{

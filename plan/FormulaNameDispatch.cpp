@@ -19,16 +19,22 @@ constexpr int kDistinctPick = 4;
 
 }  // namespace
 
-FormulaNameDispatch::FormulaNameDispatch()
-    : positionCodes_("([个十百])位定(\\d+)码"_gbk),
-      sameNumber_("([一二三])同号复选"_gbk),
-      distinctNumbers_("([一二三])不同号(?:通选)?"_gbk),
-      sum_("和值(大小|单双)"_gbk),
-      singleBanker_("独胆定(\\d+)码"_gbk) {}
+void FormulaNameDispatch::compile() const {
+  if (patterns_) return;
+  patterns_.emplace(Patterns{
+      .positionCodes = Pattern("([个十百])位定(\\d+)码"_gbk),
+      .sameNumber = Pattern("([一二三])同号复选"_gbk),
+      .distinctNumbers = Pattern("([一二三])不同号(?:通选)?"_gbk),
+      .sum = Pattern("和值(大小|单双)"_gbk),
+      .singleBanker = Pattern("独胆定(\\d+)码"_gbk),
+  });
+}
 
 std::unique_ptr<ForecastFormula> FormulaNameDispatch::create(const std::string& planType,
                                                              const std::string& displayName) const {
-  if (auto match = positionCodes_.matchWhole(planType)) {
+  compile();
+  const Patterns& patterns = *patterns_;
+  if (auto match = patterns.positionCodes.matchWhole(planType)) {
     const std::string& place = match->groups[1];
     const int position = place == "百"_gbk ? 1 : place == "十"_gbk ? 2 : 3;
     const int codeCount = toInt(match->groups[2]);
@@ -37,17 +43,17 @@ std::unique_ptr<ForecastFormula> FormulaNameDispatch::create(const std::string& 
     formula->configure(position, codeCount, displayName);
     return formula;
   }
-  if (auto match = sameNumber_.matchWhole(planType)) {
+  if (auto match = patterns.sameNumber.matchWhole(planType)) {
     auto formula = std::make_unique<SameNumberFormula>();
     formula->configure(chineseNumeral(match->groups[1]), displayName);
     return formula;
   }
-  if (auto match = distinctNumbers_.matchWhole(planType)) {
+  if (auto match = patterns.distinctNumbers.matchWhole(planType)) {
     auto formula = std::make_unique<DistinctNumbersFormula>();
     formula->configure(chineseNumeral(match->groups[1]), kDistinctPick, displayName);
     return formula;
   }
-  if (auto match = sum_.matchWhole(planType)) {
+  if (auto match = patterns.sum.matchWhole(planType)) {
     if (match->groups[1] == "单双"_gbk) {
       auto formula = std::make_unique<SumOddEvenFormula>();
       formula->configure(1, 3, displayName);
@@ -57,7 +63,7 @@ std::unique_ptr<ForecastFormula> FormulaNameDispatch::create(const std::string& 
     formula->configure(1, 3, displayName);
     return formula;
   }
-  if (auto match = singleBanker_.matchWhole(planType)) {
+  if (auto match = patterns.singleBanker.matchWhole(planType)) {
     const int codeCount = toInt(match->groups[1]);
     if (codeCount > kMostDice) return nullptr;
     auto formula = std::make_unique<SingleBankerFormula>();
