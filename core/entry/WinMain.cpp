@@ -1,0 +1,30 @@
+// The desktop program's entry: the real Windows services, handed to the application.
+#include <windows.h>
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "core/AppInfo.h"
+#include "core/Application.h"
+#include "platform/win32/Win32FileSystem.h"
+#include "platform/win32/Win32MessageBoxes.h"
+#include "platform/win32/Win32UiToolkit.h"
+
+int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
+  k3::Win32FileSystem files;
+  k3::Win32MessageBoxes messages(k3::AppInfo::builtIn().shortName);
+  k3::Win32UiToolkit ui(instance);
+  k3::Application application(k3::PlatformServices{
+      .files = files,
+      .messages = messages,
+      .ui = ui,
+      // Called after the clean-up, possibly from inside a window procedure: end right here.
+      .terminate =
+          [](int code) {
+            std::fflush(nullptr);
+            std::exit(code);
+          },
+  });
+  application.run();
+  return 0;
+}

@@ -1,0 +1,143 @@
+#include "platform/win32/Win32FileSystem.h"
+
+#include <windows.h>
+
+#include <algorithm>
+#include <vector>
+
+#include "platform/win32/WideText.h"
+#include "platform/win32/Win32Error.h"
+
+namespace k3 {
+namespace {
+
+// A drive root keeps its separator: "C:" alone would mean the drive's current folder.
+std::wstring withoutTrailingSeparator(std::wstring path) {
+  const bool driveRoot = path.size() == 3 && path[1] == L':';
+  if (!driveRoot && path.size() > 1 && (path.back() == L'\\' || path.back() == L'/')) path.pop_back();
+  return path;
+}
+
+constexpr DWORD kChunk = 1 << 20;
+
+}  // namespace
+
+std::string Win32FileSystem::programDirectory() {
+  std::vector<wchar_t> buffer(MAX_PATH);
+  for (;;) {
+    const DWORD length = ::GetModuleFileNameW(nullptr, buffer.data(), static_cast<DWORD>(buffer.size()));
+    if (length == 0) {
+      logLastError(L"GetModuleFileNameW");
+      return {};
+    }
+    // A full buffer means the name was cut short (XP does not even report the error).
+    if (length < buffer.size()) {
+      std::wstring path(buffer.data(), length);
+      const auto separator = path.find_last_of(L"\\/");
+      if (separator != std::wstring::npos) path.resize(separator == 2 && path[1] == L':' ? 3 : separator);
+      return fromWide(path);
+    }
+    buffer.resize(buffer.size() * 2);
+  }
+}
+
+std::string Win32FileSystem::currentDirectory() {
+  for (;;) {
+    const DWORD needed = ::GetCurrentDirectoryW(0, nullptr);
+    if (needed == 0) {
+      logLastError(L"GetCurrentDirectoryW");
+      return {};
+    }
+    std::wstring path(needed, L'\0');
+    const DWORD length = ::GetCurrentDirectoryW(needed, path.data());
+    // Another thread may change the folder between the two calls; then ask again.
+    if (length != 0 && length < needed) {
+      path.resize(length);
+      return fromWide(withoutTrailingSeparator(std::move(path)));
+    }
+  }
+}
+
+bool Win32FileSystem::fileExists(const std::string& path) {
+  const DWORD attributes = ::GetFileAttributesW(toWide(path).c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+bool Win32FileSystem::deleteFile(const std::string& path) {
+  if (::DeleteFileW(toWide(path).c_str())) return true;
+  logLastError(L"DeleteFileW");
+  return false;
+}
+
+std::optional<std::string> Win32FileSystem::readFile(const std::string& path) {
+  UniqueHandle file(::CreateFileW(toWide(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                  OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (!file.valid()) {
+    logLastError(L"CreateFileW for reading");
+    return std::nullopt;
+  }
+  LARGE_INTEGER size{};
+  if (!::GetFileSizeEx(file.get(), &size)) {
+    logLastError(L"GetFileSizeEx");
+    return std::nullopt;
+  }
+  if (static_cast<unsigned long long>(size.QuadPart) > std::string().max_size()) return std::nullopt;
+
+  std::string bytes(static_cast<std::size_t>(size.QuadPart), '\0');
+  std::size_t done = 0;
+  while (done < bytes.size()) {
+    const DWORD want = static_cast<DWORD>(std::min<std::size_t>(bytes.size() - done, kChunk));
+    DWORD got = 0;
+    if (!::ReadFile(file.get(), bytes.data() + done, want, &got, nullptr)) {
+      logLastError(L"ReadFile");
+      return std::nullopt;
+    }
+    if (got == 0) break;  // the file shrank while we read it
+    done += got;
+  }
+  bytes.resize(done);
+  return bytes;
+}
+
+bool Win32FileSystem::writeFile(const std::string& path, const std::string& bytes) {
+  // Not CREATE_ALWAYS: it refuses to replace a hidden file (ERROR_ACCESS_DENIED), and the
+  // settings file is hidden.  Open or create, write, then cut off what is left of the old one.
+  UniqueHandle file(::CreateFileW(toWide(path).c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_ALWAYS,
+                                  FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (!file.valid()) {
+    logLastError(L"CreateFileW for writing");
+    return false;
+  }
+  std::size_t done = 0;
+  while (done < bytes.size()) {
+    const DWORD want = static_cast<DWORD>(std::min<std::size_t>(bytes.size() - done, kChunk));
+    DWORD put = 0;
+    if (!::WriteFile(file.get(), bytes.data() + done, want, &put, nullptr) || put == 0) {
+      logLastError(L"WriteFile");
+      return false;
+    }
+    done += put;
+  }
+  if (!::SetEndOfFile(file.get())) {
+    logLastError(L"SetEndOfFile");
+    return false;
+  }
+  return true;
+}
+
+bool Win32FileSystem::setHidden(const std::string& path) {
+  const std::wstring widePath = toWide(path);
+  const DWORD attributes = ::GetFileAttributesW(widePath.c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES) {
+    logLastError(L"GetFileAttributesW");
+    return false;
+  }
+  // FILE_ATTRIBUTE_NORMAL is only valid alone.
+  if (!::SetFileAttributesW(widePath.c_str(), (attributes & ~FILE_ATTRIBUTE_NORMAL) | FILE_ATTRIBUTE_HIDDEN)) {
+    logLastError(L"SetFileAttributesW");
+    return false;
+  }
+  return true;
+}
+
+}  // namespace k3

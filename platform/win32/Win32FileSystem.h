@@ -1,0 +1,18 @@
+#pragma once
+// Files through the wide Windows APIs; GBK paths are converted with our own table.
+#include "platform/FileSystem.h"
+
+namespace k3 {
+
+class Win32FileSystem : public FileSystem {
+ public:
+  std::string programDirectory() override;
+  std::string currentDirectory() override;
+  bool fileExists(const std::string& path) override;
+  bool deleteFile(const std::string& path) override;
+  std::optional<std::string> readFile(const std::string& path) override;
+  bool writeFile(const std::string& path, const std::string& bytes) override;
+  bool setHidden(const std::string& path) override;
+};
+
+}  // namespace k3

@@ -1,0 +1,138 @@
+// What the program relies on from the file system, checked against the real one of each
+// build: GBK paths with '\' separators, whole-file reads and writes, existence and deletion.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include "core/text/GbkLiteral.h"
+#include "tests/platform/MakeFileSystem.h"
+#include "tests/platform/TempFolder.h"
+
+namespace k3::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string contentsOf(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+class FileSystemTest : public ::testing::Test {
+ protected:
+  std::unique_ptr<FileSystem> files = makeFileSystem();
+  TempFolder folder;
+};
+
+struct NamedFile {
+  const char* utf8Name;
+  std::string bytes;
+};
+
+TEST_F(FileSystemTest, WrittenBytesReadBackUnderTheirUnicodeName) {
+  const NamedFile cases[] = {
+      {"plain.txt", "ascii only"},
+      {"配置.ini", "[曜衡江苏快3全能版]\r\n公式期数=3\r\n"_gbk},
+      // 0x5C, the '\' byte, is the trail byte of "淺": it must not split the name.
+      {"淺水.txt", "trail byte"},
+      {"empty", ""},
+      {"binary.bin", std::string("\0\xFF\r\n\x1A\x80", 6)},
+      {"large.bin", std::string(3 * 1024 * 1024 + 17, '\xA5')},
+  };
+  for (const NamedFile& file : cases) {
+    SCOPED_TRACE(file.utf8Name);
+    const std::string path = folder.gbkChild(utf8ToGbk(file.utf8Name));
+    EXPECT_TRUE(files->writeFile(path, file.bytes));
+    EXPECT_TRUE(files->fileExists(path));
+    EXPECT_EQ(files->readFile(path), file.bytes);
+    EXPECT_EQ(contentsOf(folder.path() / fromUtf8(file.utf8Name)), file.bytes);
+  }
+}
+
+TEST_F(FileSystemTest, BackslashSeparatesFolders) {
+  fs::create_directories(folder.path() / fromUtf8("子目录") / fromUtf8("淺"));
+  const std::string path = folder.gbk() + "\\子目录\\淺\\文件.txt"_gbk;
+
+  EXPECT_TRUE(files->writeFile(path, "nested"));
+  EXPECT_EQ(contentsOf(folder.path() / fromUtf8("子目录") / fromUtf8("淺") / fromUtf8("文件.txt")), "nested");
+  EXPECT_TRUE(files->fileExists(path));
+}
+
+TEST_F(FileSystemTest, WritingReplacesTheWholeOldFile) {
+  const std::string path = folder.gbkChild("配置.ini"_gbk);
+  ASSERT_TRUE(files->writeFile(path, "a much longer first version"));
+  ASSERT_TRUE(files->writeFile(path, "short"));
+  EXPECT_EQ(files->readFile(path), "short");
+  ASSERT_TRUE(files->writeFile(path, ""));
+  EXPECT_EQ(files->readFile(path), "");
+}
+
+TEST_F(FileSystemTest, AHiddenFileCanStillBeReadAndRewritten) {
+  const std::string path = folder.gbkChild("配置.ini"_gbk);
+  ASSERT_TRUE(files->writeFile(path, "first"));
+  EXPECT_TRUE(files->setHidden(path));
+  EXPECT_TRUE(files->fileExists(path));
+  EXPECT_EQ(files->readFile(path), "first");
+  EXPECT_TRUE(files->writeFile(path, "second, longer"));
+  EXPECT_EQ(files->readFile(path), "second, longer");
+}
+
+TEST_F(FileSystemTest, DeletingRemovesOnlyThatFile) {
+  const std::string updater = folder.gbkChild("更新器.exe"_gbk);
+  const std::string neighbour = folder.gbkChild("更新器.exe.bak"_gbk);
+  ASSERT_TRUE(files->writeFile(updater, "MZ"));
+  ASSERT_TRUE(files->writeFile(neighbour, "MZ"));
+
+  EXPECT_TRUE(files->deleteFile(updater));
+  EXPECT_FALSE(files->fileExists(updater));
+  EXPECT_EQ(files->readFile(updater), std::nullopt);
+  EXPECT_TRUE(files->fileExists(neighbour));
+  EXPECT_FALSE(files->deleteFile(updater));
+}
+
+TEST_F(FileSystemTest, MissingFilesAndFoldersAreReportedNotCreated) {
+  const std::string missing = folder.gbkChild("没有.txt"_gbk);
+  const std::string inMissingFolder = folder.gbkChild("没有的目录\\文件.txt"_gbk);
+
+  EXPECT_FALSE(files->fileExists(missing));
+  EXPECT_EQ(files->readFile(missing), std::nullopt);
+  EXPECT_FALSE(files->deleteFile(missing));
+  EXPECT_FALSE(files->writeFile(inMissingFolder, "x"));
+  EXPECT_FALSE(fs::exists(folder.path() / fromUtf8("没有的目录")));
+}
+
+TEST_F(FileSystemTest, AFolderIsNotAFile) {
+  fs::create_directories(folder.path() / fromUtf8("目录"));
+  const std::string path = folder.gbkChild("目录"_gbk);
+
+  EXPECT_FALSE(files->fileExists(path));
+  EXPECT_EQ(files->readFile(path), std::nullopt);
+  EXPECT_FALSE(files->writeFile(path, "x"));
+  EXPECT_FALSE(files->deleteFile(path));
+  EXPECT_TRUE(fs::is_directory(folder.path() / fromUtf8("目录")));
+}
+
+TEST_F(FileSystemTest, ProgramDirectoryHoldsTheRunningProgram) {
+  const std::string directory = files->programDirectory();
+  ASSERT_FALSE(directory.empty());
+  EXPECT_NE(directory.back(), '\\');
+  EXPECT_NE(directory.back(), '/');
+  EXPECT_TRUE(files->fileExists(directory + "\\" + K3_TEST_EXE_NAME));
+}
+
+TEST_F(FileSystemTest, CurrentDirectoryFollowsTheProcessAndResolvesRelativePaths) {
+  const fs::path before = fs::current_path();
+  fs::current_path(folder.path());
+
+  EXPECT_EQ(files->currentDirectory(), folder.gbk());
+  EXPECT_TRUE(files->writeFile("相对.txt"_gbk, "relative"));
+  EXPECT_EQ(contentsOf(folder.path() / fromUtf8("相对.txt")), "relative");
+  EXPECT_EQ(files->readFile(files->currentDirectory() + "\\相对.txt"_gbk), "relative");
+
+  fs::current_path(before);
+}
+
+}  // namespace
+}  // namespace k3::test
