@@ -1,0 +1,52 @@
+#!/usr/bin/env bash
+# Sets up and builds everything, prints the plans of the bundled sample history with k3plan,
+# and opens the Windows program under Wine: on your display when there is one, otherwise on
+# a virtual display, leaving a screenshot.
+set -euo pipefail
+cd "$(dirname "${BASH_SOURCE[0]}")/.."
+root=$PWD
+
+bash scripts/setup.sh
+bash scripts/build.sh native win64
+
+echo
+echo "=== Plans for the sample history (resources/sample-draws.txt), planner 红马计划, 3 issues per plan"
+build/native/tools/k3plan/k3plan --draws resources/sample-draws.txt \
+  --formula 和值大小 --formula 个位定3码 --formula 二同号复选
+echo "(k3plan --help shows how to choose the planner, the plan length and the formulas)"
+
+# shellcheck source=tests/wine/wine-env.sh
+source tests/wine/wine-env.sh
+k3_wine_env "$root/build/win64/wineprefix"
+program="$root/build/win64/bin/曜衡江苏快3计划全能版.exe"
+uidriver="$root/build/win64/bin/uidriver.exe"
+# The program keeps its settings in its working directory.
+workdir="$root/build/run"
+mkdir -p "$workdir"
+cd "$workdir"
+
+if [[ -n ${DISPLAY:-} ]]; then
+  k3_prepare_prefix
+  echo "=== Starting the Windows program on $DISPLAY; close its window to end it"
+  wine "$program"
+  exit 0
+fi
+
+echo "=== No display: starting the Windows program on a virtual display"
+screenshot="$root/build/screenshots/main-window.png"
+mkdir -p "$(dirname "$screenshot")"
+# shellcheck disable=SC2016 # the inner script gets its values as arguments
+xvfb-run -a -s "-screen 0 1280x800x24" bash -c '
+  source "$1/tests/wine/wine-env.sh"
+  k3_prepare_prefix
+  wine "$2" & program=$!
+  status=0
+  wine "$3" wait-window "曜衡江苏快3全能版" --timeout-ms 30000 >/dev/null || status=$?
+  sleep 1
+  import -window root "$4"
+  wine "$3" close "曜衡江苏快3全能版" >/dev/null || status=$?
+  wait "$program" || status=$?
+  wineserver -k 2>/dev/null
+  exit $status
+' run "$root" "$program" "$uidriver" "$screenshot"
+echo "Screenshot of the main window: $screenshot"
