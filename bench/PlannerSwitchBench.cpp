@@ -18,8 +18,10 @@
 namespace {
 
 class SilentMessageBoxes : public k3::MessageBoxes {
-public:
-  k3::MessageAnswer show(const std::string&, k3::MessageButtons, k3::MessageIcon) override { return k3::MessageAnswer::Ok; }
+ public:
+  k3::MessageAnswer show(const std::string&, k3::MessageButtons, k3::MessageIcon) override {
+    return k3::MessageAnswer::Ok;
+  }
 };
 
 // `count` consecutive draws, 82 a day, newest first.

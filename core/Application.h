@@ -22,7 +22,7 @@ struct PlatformServices {
 };
 
 class Application {
-public:
+ public:
   explicit Application(PlatformServices platform);
   ~Application();
 
@@ -40,7 +40,7 @@ public:
   const std::string& updaterPath() const { return updaterPath_; }
   LongLivedObjects* objects() { return objects_.get(); }
 
-private:
+ private:
   PlatformServices platform_;
   std::unique_ptr<LongLivedObjects> objects_;
   AppInfo appInfo_;

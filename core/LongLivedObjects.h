@@ -9,7 +9,6 @@
 
 namespace k3 {
 
-
 struct LongLivedObjects {
   LongLivedObjects();
   ~LongLivedObjects();

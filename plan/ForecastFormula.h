@@ -15,7 +15,7 @@ class MessageBoxes;
 using DrawnNumbers = std::vector<std::string>;
 
 class ForecastFormula {
-public:
+ public:
   // The bare formula is only the empty template of a plan slot; `messages` shows the error
   // should it ever be asked for a forecast.
   explicit ForecastFormula(MessageBoxes* messages = nullptr) : messages_(messages) {}
@@ -33,10 +33,10 @@ public:
   virtual std::string 取下期预测(std::int32_t seed) const;
   virtual bool 验证预测(const DrawnNumbers& drawn, const std::string& forecast) const;
 
-protected:
+ protected:
   ForecastFormula(const ForecastFormula&) = default;
 
-private:
+ private:
   std::string name_;
   int planLength_ = 3;
   int displayStyle_ = 1;

@@ -6,7 +6,7 @@
 namespace k3 {
 
 class ForecastRandom {
-public:
+ public:
   explicit ForecastRandom(std::int32_t seed) : state_(static_cast<std::uint32_t>(seed)) {}
 
   // 0 .. 32767
@@ -20,7 +20,7 @@ public:
 
   int die() { return inRange(1, 6); }
 
-private:
+ private:
   std::uint32_t state_;
 };
 

@@ -11,14 +11,14 @@
 namespace k3 {
 
 class FormulaNameDispatch {
-public:
+ public:
   void compile() const;
 
   // The formula the plan type names, configured with the display name; null when no
   // pattern matches the whole plan type, or when it asks for more dice than a die has faces.
   std::unique_ptr<ForecastFormula> create(const std::string& planType, const std::string& displayName) const;
 
-private:
+ private:
   struct Patterns {
     Pattern positionCodes;
     Pattern sameNumber;

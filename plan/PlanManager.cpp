@@ -114,9 +114,12 @@ std::string PlanManager::renderSlot(const PlanSlot& slot, const std::string& pla
     text += slot.planLength == 1 ? entry.firstIssue + "期 "_gbk : entry.firstIssue + "-" + entry.lastIssue + "期 "_gbk;
     std::string result;
     const std::string drawShown = "<" + entry.lastDrawIssue + "期-"_gbk + entry.lastDrawNumbers + ">→"_gbk;
-    if (entry.status == kHit) result = drawShown + "中"_gbk;
-    else if (entry.status == kMiss) result = slot.planLength == 1 ? drawShown + "无"_gbk : "挂"_gbk;
-    else result = "等开"_gbk;
+    if (entry.status == kHit)
+      result = drawShown + "中"_gbk;
+    else if (entry.status == kMiss)
+      result = slot.planLength == 1 ? drawShown + "无"_gbk : "挂"_gbk;
+    else
+      result = "等开"_gbk;
     if (slot.displayStyle == 2) {
       text += plannerName + slot.name + " " + result + "\r\n";
     } else {

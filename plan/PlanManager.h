@@ -41,7 +41,7 @@ struct PlanSlot {
 };
 
 class PlanManager {
-public:
+ public:
   explicit PlanManager(const FormulaNameDispatch& dispatch);
   PlanManager(const PlanManager& other) = default;
 
@@ -76,7 +76,7 @@ public:
   std::int32_t plannerSeed() const { return plannerSeed_; }
   const std::vector<PlanSlot>& slots() const { return slots_; }
 
-private:
+ private:
   void processDraw(const std::string& issue, const std::string& numbers, const DrawnNumbers& parts, int drawValue);
   void newEntry(PlanSlot& slot, const std::string& fromIssue, std::int32_t drawSeed) const;
 

@@ -5,7 +5,8 @@
 namespace k3 {
 
 void replayHistory(PlanManager& plans, const DrawHistory& history) {
-  for (auto draw = history.rbegin(); draw != history.rend(); ++draw) plans.addDraw(draw->issue, draw->numbers, draw->drawValue);
+  for (auto draw = history.rbegin(); draw != history.rend(); ++draw)
+    plans.addDraw(draw->issue, draw->numbers, draw->drawValue);
 }
 
 void applyPlanLength(PlanManager& plans, int planLength, const DrawHistory& history) {

@@ -25,13 +25,13 @@ struct PlannerRecord {
 };
 
 class PlannerConfigParser {
-public:
+ public:
   explicit PlannerConfigParser(MessageBoxes& messages);
 
   // One record per block, in block order; returns the number of blocks.
   int parse(const std::string& configuration, std::vector<PlannerRecord>& planners);
 
-private:
+ private:
   void parseName(const std::string& block, PlannerRecord& record);
   void parseComments(const std::string& block, PlannerRecord& record);
   void parseGroups(const std::string& block, PlannerRecord& record);

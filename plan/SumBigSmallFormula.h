@@ -5,13 +5,13 @@
 namespace k3 {
 
 class SumBigSmallFormula : public ForecastFormula {
-public:
+ public:
   std::unique_ptr<ForecastFormula> clone() const override { return std::make_unique<SumBigSmallFormula>(*this); }
   std::string 取下期预测(std::int32_t seed) const override;
   bool 验证预测(const DrawnNumbers& drawn, const std::string& forecast) const override;
   void configure(int firstPosition, int positionCount, const std::string& name);
 
-private:
+ private:
   int firstPosition_ = 1;
   int positionCount_ = 3;
 };

@@ -7,14 +7,14 @@
 namespace k3 {
 
 class WrappingJoiner {
-public:
+ public:
   void reset();
   void configure(int itemsPerLine, std::optional<std::string> separator = std::nullopt,
                  std::optional<std::string> lineEnd = std::nullopt);
   void append(const std::string& item);
   const std::string& text() const { return text_; }
 
-private:
+ private:
   std::string text_;
   int counter_ = 1;
   int itemsPerLine_ = 1;

@@ -7,7 +7,7 @@
 namespace k3 {
 
 class FileSystem {
-public:
+ public:
   virtual ~FileSystem() = default;
   virtual std::string programDirectory() = 0;  // folder of the running executable, no trailing separator
   virtual std::string currentDirectory() = 0;  // no trailing separator

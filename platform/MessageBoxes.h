@@ -9,7 +9,7 @@ enum class MessageButtons { Ok, OkCancel, YesNoCancel, RetryCancel };
 enum class MessageAnswer { Ok, Cancel, Yes, No, Retry };
 
 class MessageBoxes {
-public:
+ public:
   virtual ~MessageBoxes() = default;
   // Shows the box modally and returns the button chosen (Cancel when it was closed).
   virtual MessageAnswer show(const std::string& text, MessageButtons buttons, MessageIcon icon) = 0;

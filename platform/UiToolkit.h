@@ -16,7 +16,7 @@ struct WindowEvents {
 };
 
 class UiToolkit {
-public:
+ public:
   virtual ~UiToolkit() = default;
   // Loads a top-level window non-modally; its creation event runs before this returns.
   virtual WindowId loadWindow(const std::string& caption, WindowEvents events) = 0;

@@ -26,8 +26,10 @@ constexpr std::int32_t encode(char32_t codePoint) {
     const std::size_t mid = (lo + hi) / 2;
     const char32_t key = kByCodePoint[mid] >> 16;
     if (key == codePoint) return static_cast<std::int32_t>(kByCodePoint[mid] & 0xFFFF);
-    if (key < codePoint) lo = mid + 1;
-    else hi = mid;
+    if (key < codePoint)
+      lo = mid + 1;
+    else
+      hi = mid;
   }
   return -1;
 }

@@ -14,9 +14,7 @@ std::wstring toWide(std::string_view gbk) {
   return std::wstring(utf16.begin(), utf16.end());
 }
 
-std::string toGbk(std::wstring_view wide) {
-  return utf16ToGbk(std::u16string(wide.begin(), wide.end()));
-}
+std::string toGbk(std::wstring_view wide) { return utf16ToGbk(std::u16string(wide.begin(), wide.end())); }
 
 // "." matches any character but a line feed, as in Perl-style engines, so that patterns
 // written for lines work on CR LF texts; ECMAScript's own "." would also stop at CR.
@@ -62,7 +60,8 @@ struct Pattern::Compiled {
 
 Pattern::Pattern(std::string_view gbkPattern) {
   try {
-    compiled_ = std::make_unique<Compiled>(Compiled{std::wregex(dotExceptLineFeed(toWide(gbkPattern)), std::regex::ECMAScript)});
+    compiled_ = std::make_unique<Compiled>(
+        Compiled{std::wregex(dotExceptLineFeed(toWide(gbkPattern)), std::regex::ECMAScript)});
   } catch (const std::regex_error&) {
     compiled_.reset();
   }

@@ -18,7 +18,7 @@ struct PatternMatch {
 };
 
 class Pattern {
-public:
+ public:
   // A pattern that does not compile never matches.
   explicit Pattern(std::string_view gbkPattern);
   ~Pattern();
@@ -30,7 +30,7 @@ public:
   std::optional<PatternMatch> search(std::string_view gbkText) const;
   std::vector<PatternMatch> searchAll(std::string_view gbkText) const;
 
-private:
+ private:
   struct Compiled;
   std::unique_ptr<Compiled> compiled_;
 };

@@ -1,7 +1,6 @@
-#include "core/AppInfo.h"
-
 #include <gtest/gtest.h>
 
+#include "core/AppInfo.h"
 #include "core/text/GbkLiteral.h"
 
 namespace k3 {

@@ -1,7 +1,6 @@
-#include "core/Application.h"
-
 #include <gtest/gtest.h>
 
+#include "core/Application.h"
 #include "core/LongLivedObjects.h"
 #include "core/text/GbkLiteral.h"
 #include "tests/support/FakeFileSystem.h"
@@ -16,7 +15,7 @@ struct ProgramEnded {
 };
 
 class ApplicationTest : public testing::Test {
-protected:
+ protected:
   Application makeApplication() {
     return Application(PlatformServices{files, messages, ui, [this](int code) {
                                           ++terminations;

@@ -1,8 +1,7 @@
-#include "core/text/GbkString.h"
-
 #include <gtest/gtest.h>
 
 #include "core/text/GbkLiteral.h"
+#include "core/text/GbkString.h"
 
 namespace k3 {
 namespace {

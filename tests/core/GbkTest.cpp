@@ -1,7 +1,6 @@
-#include "core/text/Gbk.h"
-
 #include <gtest/gtest.h>
 
+#include "core/text/Gbk.h"
 #include "core/text/GbkLiteral.h"
 
 namespace k3 {
@@ -17,7 +16,7 @@ TEST(Gbk, LiteralsAreCodePage936Bytes) {
 
 TEST(Gbk, RunTimeConversionAgreesWithLiterals) {
   const char* samples[] = {"红马计划", "第【", "】期 开奖号码【", "<042期-2,5,6>→中", "类_文本矩阵操作:", "正在开奖……"};
-  const std::string gbk[] = {"红马计划"_gbk, "第【"_gbk, "】期 开奖号码【"_gbk, "<042期-2,5,6>→中"_gbk,
+  const std::string gbk[] = {"红马计划"_gbk,         "第【"_gbk,      "】期 开奖号码【"_gbk, "<042期-2,5,6>→中"_gbk,
                              "类_文本矩阵操作:"_gbk, "正在开奖……"_gbk};
   for (int i = 0; i < 6; ++i) {
     EXPECT_EQ(utf8ToGbk(samples[i]), gbk[i]) << samples[i];
@@ -43,12 +42,17 @@ TEST(Gbk, EveryDoubleByteCharacterRoundTrips) {
 }
 
 TEST(Gbk, MalformedInputIsReplacedNotDropped) {
-  EXPECT_EQ(gbkToUtf8("a\xFF" "b"), "a\xEF\xBF\xBD" "b");
-  EXPECT_EQ(gbkToUtf8("x\xB0"), "x\xEF\xBF\xBD");            // lead byte at the end
-  EXPECT_EQ(gbkToUtf8("\xB0\x0A" "c"), "\xEF\xBF\xBD\nc");   // lead byte before a line feed
-  EXPECT_EQ(utf8ToGbk("a\xC3"), "a?");                       // cut-off sequence
-  EXPECT_EQ(utf8ToGbk("\xC0\xAF"), "??");                    // overlong '/'
-  EXPECT_EQ(utf8ToGbk("\xF0\x9F\x98\x80"), "?");             // outside the basic plane
+  EXPECT_EQ(gbkToUtf8("a\xFF"
+                      "b"),
+            "a\xEF\xBF\xBD"
+            "b");
+  EXPECT_EQ(gbkToUtf8("x\xB0"), "x\xEF\xBF\xBD");  // lead byte at the end
+  EXPECT_EQ(gbkToUtf8("\xB0\x0A"
+                      "c"),
+            "\xEF\xBF\xBD\nc");                   // lead byte before a line feed
+  EXPECT_EQ(utf8ToGbk("a\xC3"), "a?");            // cut-off sequence
+  EXPECT_EQ(utf8ToGbk("\xC0\xAF"), "??");         // overlong '/'
+  EXPECT_EQ(utf8ToGbk("\xF0\x9F\x98\x80"), "?");  // outside the basic plane
   EXPECT_EQ(utf8ToGbk("\xE2\x82\xAC"), "\x80");
   EXPECT_EQ(utf16ToGbk(u"\xD83D\xDE00x"), "?x");
   EXPECT_EQ(utf16ToGbk(std::u16string(1, u'\xDC00')), "?");

@@ -1,6 +1,6 @@
-#include "core/text/Md5.h"
-
 #include <gtest/gtest.h>
+
+#include "core/text/Md5.h"
 
 namespace k3 {
 namespace {

@@ -1,8 +1,7 @@
-#include "core/text/Pattern.h"
-
 #include <gtest/gtest.h>
 
 #include "core/text/GbkLiteral.h"
+#include "core/text/Pattern.h"
 
 namespace k3 {
 namespace {

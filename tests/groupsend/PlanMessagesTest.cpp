@@ -1,9 +1,8 @@
-#include "groupsend/PlanMessages.h"
-
 #include <gtest/gtest.h>
 
 #include "core/text/GbkLiteral.h"
 #include "core/text/GbkString.h"
+#include "groupsend/PlanMessages.h"
 #include "plan/FormulaNameDispatch.h"
 #include "plan/PlanManager.h"
 

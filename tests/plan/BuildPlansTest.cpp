@@ -1,9 +1,8 @@
-#include "plan/BuildPlans.h"
-
 #include <gtest/gtest.h>
 
 #include "core/AppInfo.h"
 #include "core/text/GbkLiteral.h"
+#include "plan/BuildPlans.h"
 #include "plan/FormulaNameDispatch.h"
 #include "plan/PlanManager.h"
 #include "tests/support/RecordingMessageBoxes.h"
@@ -12,7 +11,7 @@ namespace k3 {
 namespace {
 
 class BuildPlansTest : public testing::Test {
-protected:
+ protected:
   BuildPlansTest() : manager(dispatch) {}
   std::vector<std::string> slotNames() const {
     std::vector<std::string> names;
@@ -29,10 +28,10 @@ TEST_F(BuildPlansTest, BuiltInTextsGiveSixteenPlans) {
   const AppInfo info = AppInfo::builtIn();
   ASSERT_TRUE(buildPlans(manager, messages, info.plannerConfiguration, info.formulaList, true));
   EXPECT_TRUE(messages.shown.empty());
-  const std::vector<std::string> expected = {
-      "和值大小"_gbk,  "和值单双"_gbk,  "独胆定1码"_gbk, "独胆定2码"_gbk,    "个位定2码"_gbk, "个位定3码"_gbk,
-      "个位定4码"_gbk, "十位定2码"_gbk, "十位定3码"_gbk, "十位定4码"_gbk,    "百位定2码"_gbk, "百位定3码"_gbk,
-      "百位定4码"_gbk, "三不同号通选"_gbk, "二不同号"_gbk, "二同号复选"_gbk};
+  const std::vector<std::string> expected = {"和值大小"_gbk,  "和值单双"_gbk,     "独胆定1码"_gbk, "独胆定2码"_gbk,
+                                             "个位定2码"_gbk, "个位定3码"_gbk,    "个位定4码"_gbk, "十位定2码"_gbk,
+                                             "十位定3码"_gbk, "十位定4码"_gbk,    "百位定2码"_gbk, "百位定3码"_gbk,
+                                             "百位定4码"_gbk, "三不同号通选"_gbk, "二不同号"_gbk,  "二同号复选"_gbk};
   EXPECT_EQ(slotNames(), expected);
   const int styles[] = {1, 1, 1, 1, 2, 2, 1, 2, 2, 1, 2, 2, 1, 1, 1, 1};
   for (int i = 0; i < 16; ++i) {
@@ -54,8 +53,8 @@ TEST_F(BuildPlansTest, DisplayNamesFromTheListOrTheConfiguration) {
 }
 
 TEST_F(BuildPlansTest, OnlyTheFirstBlockAllItsGroups) {
-  ASSERT_TRUE(buildPlans(manager, messages, "<a>\r\n[3]\r\n和值大小\r\n[1]\r\n二不同号\r\n|+|<b>\r\n[3]\r\n和值单双"_gbk, "",
-                         false));
+  ASSERT_TRUE(buildPlans(manager, messages,
+                         "<a>\r\n[3]\r\n和值大小\r\n[1]\r\n二不同号\r\n|+|<b>\r\n[3]\r\n和值单双"_gbk, "", false));
   EXPECT_EQ(slotNames(), (std::vector<std::string>{"和值大小"_gbk, "二不同号"_gbk}));
   EXPECT_EQ(manager.slots()[1].planLength, 1);
 }

@@ -1,8 +1,7 @@
-#include "plan/FormulaNameDispatch.h"
-
 #include <gtest/gtest.h>
 
 #include "core/text/GbkLiteral.h"
+#include "plan/FormulaNameDispatch.h"
 
 namespace k3 {
 namespace {
@@ -13,12 +12,25 @@ TEST(FormulaNameDispatch, AcceptsWholeNamesOnly) {
     std::string planType;
     bool accepted;
   } cases[] = {
-      {"个位定3码"_gbk, true},   {"三不同号"_gbk, true},       {"三不同号通选"_gbk, true}, {"一同号复选"_gbk, true},
-      {"和值单双"_gbk, true},    {"独胆定1码"_gbk, true},      {"个位定6码"_gbk, true},    {"四不同号"_gbk, false},
-      {"二同号单选"_gbk, false}, {"个位定3码X"_gbk, false},    {" 个位定3码"_gbk, false},  {"千位定3码"_gbk, false},
-      {"和值"_gbk, false},       {""_gbk, false},              {"个位定码"_gbk, false},
+      {"个位定3码"_gbk, true},
+      {"三不同号"_gbk, true},
+      {"三不同号通选"_gbk, true},
+      {"一同号复选"_gbk, true},
+      {"和值单双"_gbk, true},
+      {"独胆定1码"_gbk, true},
+      {"个位定6码"_gbk, true},
+      {"四不同号"_gbk, false},
+      {"二同号单选"_gbk, false},
+      {"个位定3码X"_gbk, false},
+      {" 个位定3码"_gbk, false},
+      {"千位定3码"_gbk, false},
+      {"和值"_gbk, false},
+      {""_gbk, false},
+      {"个位定码"_gbk, false},
       // More distinct dice than a die has faces could never be drawn.
-      {"个位定7码"_gbk, false},  {"独胆定7码"_gbk, false},     {"百位定99999999999码"_gbk, false},
+      {"个位定7码"_gbk, false},
+      {"独胆定7码"_gbk, false},
+      {"百位定99999999999码"_gbk, false},
   };
   for (const auto& c : cases) EXPECT_EQ(dispatch.create(c.planType, "x") != nullptr, c.accepted) << c.planType.size();
 }

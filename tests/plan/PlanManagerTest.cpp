@@ -1,9 +1,8 @@
-#include "plan/PlanManager.h"
-
 #include <gtest/gtest.h>
 
 #include "core/text/GbkLiteral.h"
 #include "plan/FormulaNameDispatch.h"
+#include "plan/PlanManager.h"
 
 namespace k3 {
 namespace {
@@ -17,10 +16,12 @@ const std::vector<Draw> kFiveDraws = {
     {"041", "1,2,3", 6}, {"042", "2,5,6", 13}, {"043", "3,3,4", 10}, {"044", "1,4,6", 11}, {"045", "2,2,5", 9}};
 
 class PlanManagerTest : public testing::Test {
-protected:
+ protected:
   PlanManagerTest() : manager(dispatch) { manager.setPlanner("红马计划"_gbk); }
 
-  void add(const std::string& formula, int planLength = 3) { ASSERT_TRUE(manager.addFormula(formula, formula, planLength)); }
+  void add(const std::string& formula, int planLength = 3) {
+    ASSERT_TRUE(manager.addFormula(formula, formula, planLength));
+  }
   void feed(const std::vector<Draw>& draws) {
     for (const Draw& draw : draws) ASSERT_TRUE(manager.addDraw(draw.issue, draw.numbers, draw.value));
   }
@@ -41,7 +42,7 @@ TEST_F(PlanManagerTest, IssueSequenceNumbers) {
     std::string issue;
     int offset;
     std::string seq;
-  } cases[] = {{"082", 1, "001"}, {"081", 3, "002"}, {"041", 0, "041"}, {"40", 1, "041"}, {"0", 1, "001"},
+  } cases[] = {{"082", 1, "001"}, {"081", 3, "002"}, {"041", 0, "041"},         {"40", 1, "041"},  {"0", 1, "001"},
                {"7", 0, "007"},   {"082", 0, "082"}, {"20261211042", 2, "044"}, {"080", 84, "082"}};
   for (const auto& c : cases) EXPECT_EQ(manager.issueSeq(c.issue, c.offset), c.seq) << c.issue << "+" << c.offset;
 }

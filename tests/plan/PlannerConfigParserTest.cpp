@@ -1,9 +1,8 @@
-#include "plan/PlannerConfigParser.h"
-
 #include <gtest/gtest.h>
 
 #include "core/AppInfo.h"
 #include "core/text/GbkLiteral.h"
+#include "plan/PlannerConfigParser.h"
 #include "plan/WrappingJoiner.h"
 #include "tests/support/RecordingMessageBoxes.h"
 

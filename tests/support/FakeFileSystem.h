@@ -9,7 +9,7 @@
 namespace k3::test {
 
 class FakeFileSystem : public FileSystem {
-public:
+ public:
   std::string programDirectory() override { return programDir; }
   std::string currentDirectory() override { return currentDir; }
   bool fileExists(const std::string& path) override { return files.count(path) != 0; }

@@ -10,7 +10,7 @@
 namespace k3::test {
 
 class FakeUiToolkit : public UiToolkit {
-public:
+ public:
   struct LoadedWindow {
     std::string caption;
     WindowEvents events;

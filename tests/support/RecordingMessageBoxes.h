@@ -14,7 +14,7 @@ struct ShownMessage {
 };
 
 class RecordingMessageBoxes : public MessageBoxes {
-public:
+ public:
   MessageAnswer show(const std::string& text, MessageButtons buttons, MessageIcon icon) override {
     shown.push_back({text, buttons, icon});
     return answer;

@@ -46,8 +46,8 @@ int fail(const std::string& message) {
 std::string parseArguments(int argc, char** argv, Options& options) {
   for (int i = 1; i < argc; ++i) {
     const std::string argument = argv[i];
-    const bool takesValue = argument == "--planner" || argument == "--periods" || argument == "--formula" ||
-                            argument == "--draws";
+    const bool takesValue =
+        argument == "--planner" || argument == "--periods" || argument == "--formula" || argument == "--draws";
     if (!takesValue) return "unknown argument '" + argument + "'";
     if (i + 1 >= argc) return argument + " needs a value";
     const std::string value = argv[++i];
