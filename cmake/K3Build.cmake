@@ -45,3 +45,17 @@ function(add_k3_test name)
   add_test(NAME ${name} COMMAND ${name})
   set_tests_properties(${name} PROPERTIES LABELS unit)
 endfunction()
+
+# nlohmann/json, header-only.  Its headers are copied into the build tree so that the cross
+# builds see that library alone, never the Linux system include folder.
+function(k3_setup_json)
+  set(source /usr/include/nlohmann)
+  if(NOT EXISTS ${source}/json.hpp)
+    message(FATAL_ERROR "nlohmann/json not found: apt-get install nlohmann-json3-dev")
+  endif()
+  set(include ${CMAKE_BINARY_DIR}/third_party/include)
+  file(COPY ${source} DESTINATION ${include})
+  add_library(k3_json INTERFACE)
+  add_library(k3::json ALIAS k3_json)
+  target_include_directories(k3_json SYSTEM INTERFACE ${include})
+endfunction()

@@ -1,0 +1,34 @@
+#pragma once
+// Synchronous HTTP exchanges.  Every exchange has time-outs: the program has one thread,
+// and without them a dead service would freeze the window for good.
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace k3 {
+
+using HttpHeaders = std::vector<std::pair<std::string, std::string>>;
+
+struct HttpTimeouts {
+  int connectMs = 5000;  // resolving and connecting
+  int replyMs = 15000;   // sending the request and receiving the whole reply
+};
+
+struct HttpReply {
+  bool exchanged = false;  // a response arrived (any status); false on no connection, time-out
+  int status = 0;
+  std::string body;  // the response bytes, unchanged
+  std::int64_t contentLength = -1;  // from the header, -1 when absent
+};
+
+class HttpClient {
+public:
+  virtual ~HttpClient() = default;
+  // url: "http://host[:port]/path".  Bodies are bytes.
+  virtual HttpReply post(const std::string& url, const HttpHeaders& headers, const std::string& body) = 0;
+  virtual HttpReply get(const std::string& url) = 0;
+  virtual HttpReply head(const std::string& url) = 0;
+};
+
+}  // namespace k3
