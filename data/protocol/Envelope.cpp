@@ -1,5 +1,7 @@
 #include "data/protocol/Envelope.h"
 
+#include <algorithm>
+
 #include "data/protocol/Hex.h"
 #include "data/protocol/ProtocolKeys.h"
 #include "data/protocol/Rc4.h"
@@ -20,6 +22,11 @@ std::optional<std::string> decryptRequest(std::string_view hex, std::string_view
   const std::string inner = rc4(hexToBytes(hex), callKey);
   if (!isHexText(inner)) return std::nullopt;
   return rc4(hexToBytes(inner), builtinKey());
+}
+
+bool requestFitsKey(std::string_view hex, std::string_view callKey) {
+  constexpr std::size_t kProbeBytes = 16;
+  return isHexText(rc4(hexToBytes(hex.substr(0, std::min(hex.size(), kProbeBytes * 2) & ~std::size_t{1})), callKey));
 }
 
 std::string encryptReplyData(std::string_view bytes, long long rand) {

@@ -17,6 +17,10 @@ std::string encryptRequest(std::string_view text, std::string_view callKey);
 // key shows up here: the outer layer does not give hexadecimal text).
 std::optional<std::string> decryptRequest(std::string_view hex, std::string_view callKey);
 
+// Whether the call key can be the request's, from its first bytes alone: a wrong key almost
+// never gives hexadecimal text there.  Lets the service try many keys cheaply.
+bool requestFitsKey(std::string_view hex, std::string_view callKey);
+
 // Reply data: inner layer under the reply key of the call's random number, outer layer
 // under the built-in key.  The bytes are the reply's own (UTF-8).
 std::string encryptReplyData(std::string_view bytes, long long rand);

@@ -73,6 +73,8 @@ TEST(Envelope, BothSidesAgree) {
   EXPECT_EQ(decryptRequest(hex, "other"), std::nullopt);
   EXPECT_EQ(decryptRequest(hex.substr(1), callKey), std::nullopt);
   EXPECT_EQ(decryptRequest("XY", callKey), std::nullopt);
+  EXPECT_TRUE(requestFitsKey(hex, callKey));
+  EXPECT_FALSE(requestFitsKey(hex, "other"));
 
   const std::string data = "{\"data\":\"20261211| |041\"}";
   for (long long rand : {0LL, 7LL, 9999LL}) EXPECT_EQ(decryptReplyData(encryptReplyData(data, rand), rand), data);

@@ -1,0 +1,32 @@
+#pragma once
+// Date-time texts of the data service ("2026-12-11 15:20:00") and the calendar arithmetic
+// around them.  Pure computation: the machine's time zone is the Clock's business.
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "platform/Clock.h"
+
+namespace k3 {
+
+// "YYYY-MM-DD HH:MM:SS"; "/" may separate the date, fields may have one digit, the seconds or
+// the whole time may be left out, blanks around the text are ignored.  Nothing for a text that
+// is not a real calendar date and time.
+std::optional<LocalDateTime> parseDateTimeText(std::string_view text);
+
+// "YYYY-MM-DD HH:MM:SS".
+std::string dateTimeText(const LocalDateTime& dateTime);
+
+// Days from 1970-01-01 to the given date of the proleptic Gregorian calendar.
+std::int64_t daysFromCivil(int year, int month, int day);
+
+// Seconds from the naive date-time 1970-01-01 00:00:00 to the given one.
+std::int64_t secondsSinceEpochDateTime(const LocalDateTime& dateTime);
+
+// Seconds since the local date-time 1970-01-01 08:00:00: Unix time wherever the clock runs on
+// UTC+8, as the service expects; unixTimeText writes it as decimal text.
+std::int64_t unixTimeSeconds(const LocalDateTime& local);
+std::string unixTimeText(const LocalDateTime& local);
+
+}  // namespace k3

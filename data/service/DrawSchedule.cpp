@@ -1,0 +1,71 @@
+#include "data/service/DrawSchedule.h"
+
+#include <vector>
+
+#include "core/text/GbkLiteral.h"
+#include "data/DrawFormats.h"
+#include "data/service/DateTimeText.h"
+
+namespace k3 {
+namespace {
+
+constexpr std::size_t kNewestDrawItems = 8;
+
+class BusyFlag {
+ public:
+  explicit BusyFlag(bool& flag) : flag_(flag) { flag_ = true; }
+  ~BusyFlag() { flag_ = false; }
+  BusyFlag(const BusyFlag&) = delete;
+  BusyFlag& operator=(const BusyFlag&) = delete;
+
+ private:
+  bool& flag_;
+};
+
+std::string twoDigits(std::int64_t number) { return (number < 10 ? "0" : "") + std::to_string(number); }
+
+}  // namespace
+
+DrawSchedule::DrawSchedule(DataServiceClient& client, ServerClock& serverClock, Clock& clock)
+    : client_(&client), serverClock_(&serverClock), clock_(&clock) {}
+
+bool DrawSchedule::pollNewDraw(DrawPair& pair) {
+  if (pollBusy_) return false;
+  const std::int64_t now = serverClock_->now();
+  if (now < lastPollTime_ + kPollInterval) return false;
+  if (now < nextDrawTime_) return false;
+  lastPollTime_ = now;
+  {
+    BusyFlag busy(pollBusy_);
+    if (issueFromNewestIssueText(client_->newestIssue()) == stored_.latest.issue) return false;
+    if (!fetchNewestDraw(pair)) return false;
+  }
+  lastPollTime_ = serverClock_->now();
+  // The newest issue moved on, but the service has not published that draw yet.
+  if (pair.latest.issue == stored_.latest.issue) return false;
+  stored_ = pair;
+  // A draw time that does not read as one leaves no time to wait for: polls go on 6 s apart.
+  nextDrawTime_ = localTimeToUnix(stored_.next.drawTime).value_or(0);
+  return true;
+}
+
+std::string DrawSchedule::remainingText() const { return formatRemaining(nextDrawTime_ - serverClock_->now()); }
+
+std::string DrawSchedule::formatRemaining(std::int64_t seconds) {
+  if (seconds < 0) return {};
+  return twoDigits(seconds / 60) + "："_gbk + twoDigits(seconds % 60);
+}
+
+bool DrawSchedule::fetchNewestDraw(DrawPair& pair) {
+  std::vector<std::string> items;
+  if (!client_->newestDrawItems(items) || items.size() != kNewestDrawItems) return false;
+  return fillDrawPair(items, pair);
+}
+
+std::optional<std::int64_t> DrawSchedule::localTimeToUnix(std::string_view dateTime) const {
+  const std::optional<LocalDateTime> local = parseDateTimeText(dateTime);
+  if (!local) return std::nullopt;
+  return clock_->localToUnix(*local);
+}
+
+}  // namespace k3

@@ -1,0 +1,46 @@
+#pragma once
+// When to ask the service for a new draw and whether its answer is one: at most one poll
+// every 6 seconds, and only once the announced time of the next draw has passed.
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "data/DrawRecord.h"
+#include "data/service/DataServiceClient.h"
+#include "data/service/ServerClock.h"
+#include "platform/Clock.h"
+
+namespace k3 {
+
+class DrawSchedule {
+ public:
+  static constexpr std::int64_t kPollInterval = 6;  // seconds
+
+  DrawSchedule(DataServiceClient& client, ServerClock& serverClock, Clock& clock);
+
+  // True when a new draw was accepted: `pair` and `stored` then hold it.  Refuses a poll
+  // that starts while another is under way (window events run during the network work).
+  bool pollNewDraw(DrawPair& pair);
+  // Minutes "：" seconds until the next draw; "" once its time has passed.
+  std::string remainingText() const;
+  static std::string formatRemaining(std::int64_t seconds);
+  // The service's newest draw into `pair`; false when it has not exactly eight items.
+  bool fetchNewestDraw(DrawPair& pair);
+  // A draw time "YYYY-MM-DD HH:MM:SS" of this machine's local time as Unix seconds.
+  std::optional<std::int64_t> localTimeToUnix(std::string_view dateTime) const;
+
+  const DrawPair& stored() const { return stored_; }
+  std::int64_t nextDrawTime() const { return nextDrawTime_; }
+
+ private:
+  DataServiceClient* client_;
+  ServerClock* serverClock_;
+  Clock* clock_;
+  DrawPair stored_;
+  std::int64_t nextDrawTime_ = 0;
+  bool pollBusy_ = false;
+  std::int64_t lastPollTime_ = 0;  // start of the last poll's network work, or end of a fetch
+};
+
+}  // namespace k3

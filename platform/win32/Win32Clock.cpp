@@ -1,0 +1,85 @@
+#include "platform/win32/Win32Clock.h"
+
+#include <windows.h>
+
+#include "platform/win32/Win32Error.h"
+
+namespace k3 {
+namespace {
+
+constexpr std::int64_t kUnixEpochAsFileTime = 116444736000000000;  // 1970-01-01 00:00 UTC
+constexpr std::int64_t kFileTimeUnitsPerSecond = 10000000;
+constexpr std::int64_t kSecondsPerDay = 86400;
+
+std::int64_t fileTimeValue(const FILETIME& time) {
+  return static_cast<std::int64_t>((static_cast<std::uint64_t>(time.dwHighDateTime) << 32) | time.dwLowDateTime);
+}
+
+FILETIME fileTimeOf(std::int64_t value) {
+  const auto bits = static_cast<std::uint64_t>(value);
+  return FILETIME{static_cast<DWORD>(bits & 0xFFFFFFFFu), static_cast<DWORD>(bits >> 32)};
+}
+
+std::int64_t floorDivide(std::int64_t a, std::int64_t b) { return a / b - ((a % b != 0) && ((a < 0) != (b < 0))); }
+
+// Days from 1970-01-01 to the first of the month in the proleptic Gregorian calendar.
+std::int64_t daysFromCivil(std::int64_t year, std::int64_t month) {
+  year += floorDivide(month - 1, 12);
+  month = month - 1 - floorDivide(month - 1, 12) * 12 + 1;
+  const std::int64_t y = month <= 2 ? year - 1 : year;
+  const std::int64_t era = floorDivide(y, 400);
+  const std::int64_t yearOfEra = y - era * 400;
+  const std::int64_t dayOfYear = (153 * (month + (month > 2 ? -3 : 9)) + 2) / 5;
+  const std::int64_t dayOfEra = yearOfEra * 365 + yearOfEra / 4 - yearOfEra / 100 + dayOfYear;
+  return era * 146097 + dayOfEra - 719468;
+}
+
+// The local fields as seconds on a clock without a zone, carrying fields that are out of range.
+std::int64_t wallSeconds(const LocalDateTime& local) {
+  return (daysFromCivil(local.year, local.month) + local.day - 1) * kSecondsPerDay +
+         static_cast<std::int64_t>(local.hour) * 3600 + static_cast<std::int64_t>(local.minute) * 60 + local.second;
+}
+
+}  // namespace
+
+std::int64_t Win32Clock::unixNow() {
+  FILETIME now{};
+  ::GetSystemTimeAsFileTime(&now);
+  return (fileTimeValue(now) - kUnixEpochAsFileTime) / kFileTimeUnitsPerSecond;
+}
+
+LocalDateTime Win32Clock::localNow() {
+  SYSTEMTIME now{};
+  ::GetLocalTime(&now);
+  return LocalDateTime{now.wYear, now.wMonth, now.wDay, now.wHour, now.wMinute, now.wSecond};
+}
+
+std::int64_t Win32Clock::localToUnix(const LocalDateTime& local) {
+  const std::int64_t wall = wallSeconds(local);
+  // Normalised fields through a file time, which the conversion below insists on.
+  SYSTEMTIME localTime{};
+  const FILETIME wallFileTime = fileTimeOf(wall * kFileTimeUnitsPerSecond + kUnixEpochAsFileTime);
+  if (!::FileTimeToSystemTime(&wallFileTime, &localTime)) {
+    logLastError(L"FileTimeToSystemTime");
+    return wall;
+  }
+  // The rules of that year, not this year's: summer-time dates and offsets change.
+  TIME_ZONE_INFORMATION zone{};
+  const bool haveYearRules = ::GetTimeZoneInformationForYear(localTime.wYear, nullptr, &zone) != FALSE;
+  if (!haveYearRules) logLastError(L"GetTimeZoneInformationForYear");
+  SYSTEMTIME utc{};
+  if (!::TzSpecificLocalTimeToSystemTime(haveYearRules ? &zone : nullptr, &localTime, &utc)) {
+    logLastError(L"TzSpecificLocalTimeToSystemTime");
+    return wall;
+  }
+  FILETIME utcFileTime{};
+  if (!::SystemTimeToFileTime(&utc, &utcFileTime)) {
+    logLastError(L"SystemTimeToFileTime");
+    return wall;
+  }
+  return floorDivide(fileTimeValue(utcFileTime) - kUnixEpochAsFileTime, kFileTimeUnitsPerSecond);
+}
+
+std::uint64_t Win32Clock::millisecondsSinceStart() { return ::GetTickCount64(); }
+
+}  // namespace k3

@@ -1,0 +1,46 @@
+#pragma once
+// The service's answer to each HTTP request: the enciphered protocol on any POST path, and
+// the plain pages (newest issue, trend page, update download) on GET and HEAD.
+#include <string>
+
+#include "service/CallKeyStore.h"
+#include "service/DrawSnapshot.h"
+#include "service/HttpMessage.h"
+#include "service/HttpRequestParser.h"
+#include "service/ProtocolHandler.h"
+#include "service/ServiceSettings.h"
+
+namespace k3::drawd {
+
+struct Peer {
+  std::string address;       // the client's IP address
+  std::string localAddress;  // "ip:port" the client reached, for requests without Host
+};
+
+class DrawService {
+ public:
+  DrawService(ServiceSettings settings, CallKeyStore& keys);
+  DrawService(const DrawService&) = delete;
+  DrawService& operator=(const DrawService&) = delete;
+
+  HttpResponse respond(const HttpRequest& request, const Peer& peer, const DrawSnapshot& draws,
+                       CallKeyStore::Clock::time_point now);
+
+  // The answer to a request that could not be read; the connection closes after it.
+  HttpResponse rejectMalformed(const HttpParseResult& parse) const;
+  HttpResponse timedOut() const;
+
+  const ServiceSettings& settings() const { return settings_; }
+
+ private:
+  HttpResponse download(const std::string& path, bool headOnly) const;
+
+  ServiceSettings settings_;
+  ProtocolHandler protocol_;
+  std::string releaseName_;
+};
+
+// A Host header fit to be echoed into addresses; otherwise the fallback.
+std::string hostForAddresses(const std::string& host, const std::string& fallback);
+
+}  // namespace k3::drawd

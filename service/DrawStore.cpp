@@ -1,0 +1,176 @@
+#include "service/DrawStore.h"
+
+#include <sqlite3.h>
+
+namespace k3::drawd {
+namespace {
+
+constexpr const char* kSchema =
+    "CREATE TABLE IF NOT EXISTS draws ("
+    " prefix TEXT NOT NULL,"
+    " issue INTEGER NOT NULL CHECK (issue BETWEEN 1 AND 82),"
+    " draw_time TEXT NOT NULL,"
+    " dice1 INTEGER NOT NULL CHECK (dice1 BETWEEN 1 AND 6),"
+    " dice2 INTEGER NOT NULL CHECK (dice2 BETWEEN 1 AND 6),"
+    " dice3 INTEGER NOT NULL CHECK (dice3 BETWEEN 1 AND 6),"
+    " source TEXT NOT NULL,"
+    " PRIMARY KEY (prefix, issue)) WITHOUT ROWID";
+
+const char* sourceName(DrawSource source) {
+  switch (source) {
+    case DrawSource::kSimulated:
+      return "simulated";
+    case DrawSource::kOfficial:
+      return "official";
+    case DrawSource::kImported:
+      return "imported";
+  }
+  return "official";
+}
+
+// Owns one prepared statement.
+class Statement {
+ public:
+  Statement(sqlite3* db, const char* sql) { sqlite3_prepare_v2(db, sql, -1, &stmt_, nullptr); }
+  ~Statement() { sqlite3_finalize(stmt_); }
+  Statement(const Statement&) = delete;
+  Statement& operator=(const Statement&) = delete;
+  sqlite3_stmt* get() const { return stmt_; }
+  explicit operator bool() const { return stmt_ != nullptr; }
+
+ private:
+  sqlite3_stmt* stmt_ = nullptr;
+};
+
+std::string columnText(sqlite3_stmt* stmt, int column) {
+  const auto* text = sqlite3_column_text(stmt, column);
+  return text ? reinterpret_cast<const char*>(text) : "";
+}
+
+// The row of a SELECT of prefix, issue, draw_time, dice1, dice2, dice3.
+Draw readDraw(sqlite3_stmt* stmt) {
+  Draw draw;
+  draw.prefix = columnText(stmt, 0);
+  draw.issue = sqlite3_column_int(stmt, 1);
+  draw.drawTime = columnText(stmt, 2);
+  for (int i = 0; i < 3; ++i) draw.dice[i] = sqlite3_column_int(stmt, 3 + i);
+  return draw;
+}
+
+}  // namespace
+
+std::unique_ptr<DrawStore> DrawStore::open(const std::string& path, std::string& error) {
+  sqlite3* db = nullptr;
+  if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX, nullptr) !=
+      SQLITE_OK) {
+    error = "cannot open database " + path + ": " + (db ? sqlite3_errmsg(db) : "out of memory");
+    sqlite3_close(db);
+    return nullptr;
+  }
+  // A running server and an operator's add command share the file.
+  sqlite3_busy_timeout(db, 5000);
+  std::unique_ptr<DrawStore> store(new DrawStore(db));
+  if (!store->exec("PRAGMA journal_mode=WAL") || !store->exec(kSchema)) {
+    error = "cannot use database " + path + ": " + store->lastError_;
+    return nullptr;
+  }
+  return store;
+}
+
+DrawStore::~DrawStore() { sqlite3_close(db_); }
+
+bool DrawStore::exec(const char* sql) {
+  char* message = nullptr;
+  if (sqlite3_exec(db_, sql, nullptr, nullptr, &message) == SQLITE_OK) return true;
+  lastError_ = message ? message : sqlite3_errmsg(db_);
+  sqlite3_free(message);
+  return false;
+}
+
+bool DrawStore::putOne(const Draw& draw, DrawSource source) {
+  const char* sql = source == DrawSource::kSimulated
+                        ? "INSERT INTO draws VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7) ON CONFLICT DO NOTHING"
+                        : "INSERT OR REPLACE INTO draws VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7)";
+  Statement stmt(db_, sql);
+  if (!stmt) {
+    lastError_ = sqlite3_errmsg(db_);
+    return false;
+  }
+  sqlite3_bind_text(stmt.get(), 1, draw.prefix.c_str(), -1, SQLITE_TRANSIENT);
+  sqlite3_bind_int(stmt.get(), 2, draw.issue);
+  sqlite3_bind_text(stmt.get(), 3, draw.drawTime.c_str(), -1, SQLITE_TRANSIENT);
+  for (int i = 0; i < 3; ++i) sqlite3_bind_int(stmt.get(), 4 + i, draw.dice[i]);
+  sqlite3_bind_text(stmt.get(), 7, sourceName(source), -1, SQLITE_STATIC);
+  if (sqlite3_step(stmt.get()) != SQLITE_DONE) {
+    lastError_ = sqlite3_errmsg(db_);
+    return false;
+  }
+  return true;
+}
+
+bool DrawStore::put(const Draw& draw, DrawSource source) { return putOne(draw, source); }
+
+bool DrawStore::putAll(const std::vector<Draw>& draws, DrawSource source) {
+  if (!exec("BEGIN IMMEDIATE")) return false;
+  for (const Draw& draw : draws) {
+    if (!putOne(draw, source)) {
+      const std::string error = lastError_;
+      exec("ROLLBACK");
+      lastError_ = error;
+      return false;
+    }
+  }
+  if (exec("COMMIT")) return true;
+  const std::string error = lastError_;
+  exec("ROLLBACK");
+  lastError_ = error;
+  return false;
+}
+
+std::vector<Draw> DrawStore::select(const char* sql, int limit) {
+  std::vector<Draw> draws;
+  Statement stmt(db_, sql);
+  if (!stmt) {
+    lastError_ = sqlite3_errmsg(db_);
+    return draws;
+  }
+  if (limit >= 0) sqlite3_bind_int(stmt.get(), 1, limit);
+  int rc;
+  while ((rc = sqlite3_step(stmt.get())) == SQLITE_ROW) draws.push_back(readDraw(stmt.get()));
+  if (rc != SQLITE_DONE) lastError_ = sqlite3_errmsg(db_);
+  return draws;
+}
+
+std::vector<Draw> DrawStore::newest(int limit) {
+  return select(
+      "SELECT prefix, issue, draw_time, dice1, dice2, dice3 FROM draws ORDER BY prefix DESC, issue DESC LIMIT ?1",
+      limit);
+}
+
+std::vector<Draw> DrawStore::all() {
+  return select("SELECT prefix, issue, draw_time, dice1, dice2, dice3 FROM draws ORDER BY prefix, issue", -1);
+}
+
+std::optional<Draw> DrawStore::find(const std::string& prefix, int issue) {
+  Statement stmt(db_,
+                 "SELECT prefix, issue, draw_time, dice1, dice2, dice3 FROM draws WHERE prefix = ?1 AND issue = ?2");
+  if (!stmt) return std::nullopt;
+  sqlite3_bind_text(stmt.get(), 1, prefix.c_str(), -1, SQLITE_TRANSIENT);
+  sqlite3_bind_int(stmt.get(), 2, issue);
+  if (sqlite3_step(stmt.get()) != SQLITE_ROW) return std::nullopt;
+  return readDraw(stmt.get());
+}
+
+std::int64_t DrawStore::count() {
+  Statement stmt(db_, "SELECT COUNT(*) FROM draws");
+  if (!stmt || sqlite3_step(stmt.get()) != SQLITE_ROW) return 0;
+  return sqlite3_column_int64(stmt.get(), 0);
+}
+
+std::int64_t DrawStore::dataVersion() {
+  Statement stmt(db_, "PRAGMA data_version");
+  if (!stmt || sqlite3_step(stmt.get()) != SQLITE_ROW) return -1;
+  return sqlite3_column_int64(stmt.get(), 0);
+}
+
+}  // namespace k3::drawd

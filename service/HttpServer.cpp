@@ -1,0 +1,581 @@
+#include "service/HttpServer.h"
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netdb.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <signal.h>
+#include <sys/epoll.h>
+#include <sys/eventfd.h>
+#include <sys/sendfile.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <ctime>
+#include <unordered_map>
+
+namespace k3::drawd {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr std::size_t kReadChunk = 64 * 1024;
+constexpr std::size_t kOutputHighWater = 256 * 1024;  // stop answering pipelined requests above this
+constexpr std::size_t kMaxLingerBytes = 1024 * 1024;
+constexpr off_t kSendfileChunk = 1 << 20;
+
+std::string addressText(const sockaddr_storage& address, bool withPort) {
+  char host[INET6_ADDRSTRLEN] = "";
+  std::uint16_t port = 0;
+  bool v6 = false;
+  if (address.ss_family == AF_INET) {
+    const auto& in = reinterpret_cast<const sockaddr_in&>(address);
+    inet_ntop(AF_INET, &in.sin_addr, host, sizeof host);
+    port = ntohs(in.sin_port);
+  } else if (address.ss_family == AF_INET6) {
+    const auto& in6 = reinterpret_cast<const sockaddr_in6&>(address);
+    inet_ntop(AF_INET6, &in6.sin6_addr, host, sizeof host);
+    port = ntohs(in6.sin6_port);
+    v6 = true;
+  }
+  if (!withPort) return host;
+  std::string text;
+  if (v6) text += '[';
+  text += host;
+  if (v6) text += ']';
+  text += ':';
+  text += std::to_string(port);
+  return text;
+}
+
+}  // namespace
+
+bool splitHostPort(const std::string& address, std::string& host, std::string& port) {
+  std::size_t colon;
+  if (!address.empty() && address.front() == '[') {
+    const std::size_t close = address.find(']');
+    if (close == std::string::npos || close + 1 >= address.size() || address[close + 1] != ':') return false;
+    host = address.substr(1, close - 1);
+    colon = close + 1;
+  } else {
+    colon = address.rfind(':');
+    if (colon == std::string::npos) return false;
+    host = address.substr(0, colon);
+    if (host.find(':') != std::string::npos) return false;
+  }
+  port = address.substr(colon + 1);
+  if (port.empty() || port.size() > 5 || port.find_first_not_of("0123456789") != std::string::npos ||
+      std::stoi(port) > 65535) {
+    return false;
+  }
+  if (host.empty() || host == "*") host = "0.0.0.0";
+  return true;
+}
+
+// One thread with its own epoll set: the shared listeners and the connections it accepted.
+class HttpServer::Worker {
+ public:
+  Worker(HttpServer& server, std::unique_ptr<RequestHandler> handler) : server_(server), handler_(std::move(handler)) {}
+  ~Worker() {
+    stop();
+    for (auto& [fd, connection] : connections_) closeQuietly(*connection);
+    if (epoll_ >= 0) ::close(epoll_);
+    if (wake_ >= 0) ::close(wake_);
+  }
+
+  bool start(std::string& error) {
+    epoll_ = epoll_create1(EPOLL_CLOEXEC);
+    wake_ = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
+    if (epoll_ < 0 || wake_ < 0) {
+      error = std::string("epoll: ") + std::strerror(errno);
+      return false;
+    }
+    epoll_event event{};
+    event.events = EPOLLIN;
+    event.data.ptr = &wakeTag_;
+    epoll_ctl(epoll_, EPOLL_CTL_ADD, wake_, &event);
+    if (!watchListeners(error)) return false;
+    thread_ = std::thread([this] { run(); });
+    return true;
+  }
+
+  void stop() {
+    if (!thread_.joinable()) return;
+    const std::uint64_t one = 1;
+    [[maybe_unused]] const auto written = ::write(wake_, &one, sizeof one);
+    thread_.join();
+  }
+
+ private:
+  struct Connection {
+    int fd = -1;
+    Peer peer;
+    std::string in;
+    std::size_t needed = 0;  // no use parsing before `in` holds this many bytes
+    std::string out;
+    std::size_t outSent = 0;
+    int file = -1;
+    off_t fileOffset = 0;
+    off_t fileEnd = 0;
+    bool requestActive = false;  // part of a request is in
+    bool continueSent = false;
+    bool closeAfterWrite = false;
+    bool peerClosed = false;
+    bool lingering = false;
+    std::size_t lingerBytes = 0;
+    std::uint32_t interest = 0;
+    Clock::time_point requestStart, lastActivity, lastWrite, lingerDeadline;
+
+    bool outputPending() const { return outSent < out.size() || file >= 0; }
+  };
+
+  bool watchListeners(std::string& error) {
+    for (int fd : server_.listeners_) {
+      epoll_event event{};
+      // Exclusive: one connection wakes one worker, not all of them.
+      event.events = EPOLLIN | EPOLLEXCLUSIVE;
+      event.data.ptr = &listenerTags_[fd];
+      if (epoll_ctl(epoll_, EPOLL_CTL_ADD, fd, &event) != 0) {
+        error = std::string("epoll_ctl: ") + std::strerror(errno);
+        return false;
+      }
+    }
+    return true;
+  }
+
+  void unwatchListeners() {
+    for (int fd : server_.listeners_) epoll_ctl(epoll_, EPOLL_CTL_DEL, fd, nullptr);
+  }
+
+  void run() {
+    const auto& limits = server_.limits_;
+    const auto shortest =
+        std::min({limits.requestTimeout, limits.idleTimeout, limits.writeTimeout, limits.lingerTimeout});
+    const auto sweepEvery = std::clamp(shortest / 4, std::chrono::milliseconds(10), std::chrono::milliseconds(1000));
+    Clock::time_point nextSweep = Clock::now() + sweepEvery;
+    std::vector<epoll_event> events(256);
+    while (true) {
+      const auto wait = std::chrono::duration_cast<std::chrono::milliseconds>(nextSweep - Clock::now()).count();
+      const int count = epoll_wait(epoll_, events.data(), static_cast<int>(events.size()),
+                                   static_cast<int>(std::max<long long>(wait, 0) + 1));
+      now_ = Clock::now();
+      updateDate();
+      for (int i = 0; i < count; ++i) {
+        void* tag = events[i].data.ptr;
+        if (tag == &wakeTag_) return;
+        if (const auto listener = listenerOf(tag); listener >= 0) {
+          acceptAll(listener);
+          continue;
+        }
+        onEvents(*static_cast<Connection*>(tag), events[i].events);
+      }
+      if (now_ >= nextSweep) {
+        sweep();
+        nextSweep = now_ + sweepEvery;
+      }
+    }
+  }
+
+  int listenerOf(void* tag) const {
+    for (const auto& [fd, listenerTag] : listenerTags_) {
+      if (tag == &listenerTag) return fd;
+    }
+    return -1;
+  }
+
+  void updateDate() {
+    const std::time_t second = std::time(nullptr);
+    if (second != dateSecond_) {
+      dateSecond_ = second;
+      date_ = httpDate(second);
+    }
+    if (acceptPaused_ && now_ >= acceptResume_) {
+      acceptPaused_ = false;
+      std::string ignored;
+      watchListeners(ignored);
+    }
+  }
+
+  void acceptAll(int listener) {
+    for (int i = 0; i < 64; ++i) {
+      sockaddr_storage address{};
+      socklen_t length = sizeof address;
+      const int fd = accept4(listener, reinterpret_cast<sockaddr*>(&address), &length, SOCK_NONBLOCK | SOCK_CLOEXEC);
+      if (fd < 0) {
+        if (errno == EMFILE || errno == ENFILE || errno == ENOBUFS || errno == ENOMEM) {
+          // Out of descriptors: the listener would stay readable and spin this loop.
+          unwatchListeners();
+          acceptPaused_ = true;
+          acceptResume_ = now_ + std::chrono::milliseconds(100);
+        }
+        return;
+      }
+      if (server_.connections_.fetch_add(1) >= server_.limits_.maxConnections) {
+        server_.connections_.fetch_sub(1);
+        static constexpr char kBusy[] =
+            "HTTP/1.1 503 Service Unavailable\r\nContent-Length: 0\r\nConnection: close\r\n\r\n";
+        [[maybe_unused]] const auto sent = ::send(fd, kBusy, sizeof kBusy - 1, MSG_NOSIGNAL);
+        ::close(fd);
+        continue;
+      }
+      const int on = 1;
+      setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
+      auto connection = std::make_unique<Connection>();
+      connection->fd = fd;
+      connection->peer.address = addressText(address, false);
+      sockaddr_storage local{};
+      socklen_t localLength = sizeof local;
+      getsockname(fd, reinterpret_cast<sockaddr*>(&local), &localLength);
+      connection->peer.localAddress = addressText(local, true);
+      connection->lastActivity = now_;
+      Connection& c = *connection;
+      connections_.emplace(fd, std::move(connection));
+      setInterest(c, EPOLLIN, EPOLL_CTL_ADD);
+    }
+  }
+
+  void setInterest(Connection& c, std::uint32_t interest, int op = EPOLL_CTL_MOD) {
+    if (op == EPOLL_CTL_MOD && interest == c.interest) return;
+    epoll_event event{};
+    event.events = interest;
+    event.data.ptr = &c;
+    epoll_ctl(epoll_, op, c.fd, &event);
+    c.interest = interest;
+  }
+
+  void onEvents(Connection& c, std::uint32_t events) {
+    if (events & (EPOLLERR | EPOLLHUP)) {
+      close(c);
+      return;
+    }
+    if ((events & EPOLLIN) && !readInput(c)) return;
+    advance(c);
+  }
+
+  // False when the connection was closed.
+  bool readInput(Connection& c) {
+    const std::size_t cap = server_.limits_.parse.maxHeaderBytes + server_.limits_.parse.maxBodyBytes + kReadChunk;
+    while (c.lingering || c.in.size() < cap) {
+      const ssize_t n = ::read(c.fd, buffer_, sizeof buffer_);
+      if (n > 0) {
+        c.lastActivity = now_;
+        if (c.lingering) {
+          c.lingerBytes += static_cast<std::size_t>(n);
+          if (c.lingerBytes > kMaxLingerBytes) break;
+          continue;
+        }
+        c.in.append(buffer_, static_cast<std::size_t>(n));
+        if (static_cast<std::size_t>(n) < sizeof buffer_) break;
+        continue;
+      }
+      if (n == 0) {
+        c.peerClosed = true;
+        break;
+      }
+      if (errno == EINTR) continue;
+      if (errno == EAGAIN || errno == EWOULDBLOCK) break;
+      close(c);
+      return false;
+    }
+    if (c.lingering && (c.peerClosed || c.lingerBytes > kMaxLingerBytes)) {
+      close(c);
+      return false;
+    }
+    return true;
+  }
+
+  // Answers what can be answered, writes what can be written, and decides what to wait for.
+  void advance(Connection& c) {
+    if (c.lingering) return;
+    while (true) {
+      const bool answered = answerRequests(c);
+      if (!flush(c)) return;
+      if (c.outputPending()) break;
+      if (c.closeAfterWrite) {
+        startLingering(c);
+        return;
+      }
+      if (!answered) break;
+    }
+    if (c.peerClosed && !c.outputPending()) {
+      close(c);
+      return;
+    }
+    std::uint32_t interest = 0;
+    const std::size_t cap = server_.limits_.parse.maxHeaderBytes + server_.limits_.parse.maxBodyBytes + kReadChunk;
+    if (!c.peerClosed && !c.closeAfterWrite && c.in.size() < cap) interest |= EPOLLIN;
+    if (c.outputPending()) interest |= EPOLLOUT;
+    setInterest(c, interest);
+  }
+
+  // True when at least one response was queued.
+  bool answerRequests(Connection& c) {
+    bool answered = false;
+    while (!c.closeAfterWrite && c.file < 0 && c.out.size() - c.outSent < kOutputHighWater && !c.in.empty() &&
+           c.in.size() >= c.needed) {
+      HttpParseResult parse = parseHttpRequest(c.in, server_.limits_.parse);
+      if (parse.state == HttpParseState::kIncomplete) {
+        c.needed = parse.neededBytes;
+        if (parse.expectContinue && !c.continueSent) {
+          c.out += "HTTP/1.1 100 Continue\r\n\r\n";
+          c.continueSent = true;
+        }
+        break;
+      }
+      c.needed = 0;
+      c.continueSent = false;
+      c.requestActive = false;
+      answered = true;
+      if (parse.state == HttpParseState::kError) {
+        c.in.clear();
+        queue(c, handler_->rejectMalformed(parse), false);
+        c.closeAfterWrite = true;
+        break;
+      }
+      c.in.erase(0, parse.consumed);
+      HttpResponse response = handler_->respond(parse.request, c.peer);
+      const bool keepAlive = parse.request.keepAlive && !response.close;
+      queue(c, std::move(response), keepAlive);
+      if (!keepAlive) c.closeAfterWrite = true;
+    }
+    // Line ends some clients send after a body are not the start of another request.
+    if (!c.requestActive) {
+      const std::size_t start = c.in.find_first_not_of("\r\n");
+      c.in.erase(0, start == std::string::npos ? c.in.size() : start);
+    }
+    if (c.in.empty()) {
+      c.needed = 0;
+      c.requestActive = false;
+    } else if (!c.requestActive) {
+      c.requestActive = true;
+      c.requestStart = now_;
+    }
+    return answered;
+  }
+
+  void queue(Connection& c, HttpResponse response, bool keepAlive) {
+    if (c.outSent > 0 && c.outSent == c.out.size()) {
+      c.out.clear();
+      c.outSent = 0;
+    }
+    int file = -1;
+    std::uint64_t length = response.body.size();
+    if (!response.filePath.empty()) {
+      file = ::open(response.filePath.c_str(), O_RDONLY | O_CLOEXEC);
+      struct stat info {};
+      if (file < 0 || fstat(file, &info) != 0 || !S_ISREG(info.st_mode)) {
+        if (file >= 0) ::close(file);
+        file = -1;
+        const bool headOnly = response.headOnly;
+        response = HttpResponse{};
+        response.status = 404;
+        response.contentType = kTextPlain;
+        response.body = "404 Not Found\n";
+        response.headOnly = headOnly;
+        length = response.body.size();
+      } else {
+        length = static_cast<std::uint64_t>(info.st_size);
+      }
+    }
+    appendResponseHead(c.out, response, length, keepAlive, date_);
+    if (response.headOnly) {
+      if (file >= 0) ::close(file);
+      return;
+    }
+    if (file >= 0) {
+      c.file = file;
+      c.fileOffset = 0;
+      c.fileEnd = static_cast<off_t>(length);
+      if (length == 0) closeFile(c);
+    } else {
+      c.out += response.body;
+    }
+  }
+
+  void closeFile(Connection& c) {
+    if (c.file >= 0) ::close(c.file);
+    c.file = -1;
+  }
+
+  // False when the connection was closed.
+  bool flush(Connection& c) {
+    while (c.outSent < c.out.size()) {
+      const ssize_t n = ::send(c.fd, c.out.data() + c.outSent, c.out.size() - c.outSent, MSG_NOSIGNAL);
+      if (n > 0) {
+        c.outSent += static_cast<std::size_t>(n);
+        c.lastWrite = c.lastActivity = now_;
+        continue;
+      }
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return true;
+      close(c);
+      return false;
+    }
+    c.out.clear();
+    c.outSent = 0;
+    while (c.file >= 0) {
+      if (c.fileOffset >= c.fileEnd) {
+        closeFile(c);
+        break;
+      }
+      const ssize_t n = ::sendfile(c.fd, c.file, &c.fileOffset, std::min(c.fileEnd - c.fileOffset, kSendfileChunk));
+      if (n > 0) {
+        c.lastWrite = c.lastActivity = now_;
+        continue;
+      }
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return true;
+      // An error, or the file shrank under us: the announced length cannot be kept.
+      close(c);
+      return false;
+    }
+    return true;
+  }
+
+  // After a final answer: stop sending, but read on for a moment so that the client's
+  // unread request bytes do not make the kernel reset the connection before it reads ours.
+  void startLingering(Connection& c) {
+    ::shutdown(c.fd, SHUT_WR);
+    c.lingering = true;
+    c.in.clear();
+    c.lingerDeadline = now_ + server_.limits_.lingerTimeout;
+    setInterest(c, EPOLLIN);
+  }
+
+  void sweep() {
+    const auto& limits = server_.limits_;
+    std::vector<Connection*> expired, slow;
+    for (auto& [fd, connection] : connections_) {
+      Connection& c = *connection;
+      if (c.lingering) {
+        if (now_ >= c.lingerDeadline) expired.push_back(&c);
+      } else if (c.outputPending()) {
+        if (now_ - c.lastWrite > limits.writeTimeout) expired.push_back(&c);
+      } else if (c.requestActive) {
+        if (now_ - c.requestStart > limits.requestTimeout) slow.push_back(&c);
+      } else if (now_ - c.lastActivity > limits.idleTimeout) {
+        expired.push_back(&c);
+      }
+    }
+    for (Connection* c : expired) close(*c);
+    for (Connection* c : slow) {
+      c->in.clear();
+      c->requestActive = false;
+      queue(*c, handler_->timedOut(), false);
+      c->closeAfterWrite = true;
+      c->lastWrite = now_;
+      advance(*c);
+    }
+  }
+
+  void closeQuietly(Connection& c) {
+    closeFile(c);
+    ::close(c.fd);
+    server_.connections_.fetch_sub(1);
+  }
+
+  void close(Connection& c) {
+    epoll_ctl(epoll_, EPOLL_CTL_DEL, c.fd, nullptr);
+    const int fd = c.fd;
+    closeQuietly(c);
+    connections_.erase(fd);
+  }
+
+  HttpServer& server_;
+  std::unique_ptr<RequestHandler> handler_;
+  int epoll_ = -1;
+  int wake_ = -1;
+  char wakeTag_ = 0;
+  std::unordered_map<int, char> listenerTags_;
+  std::unordered_map<int, std::unique_ptr<Connection>> connections_;
+  std::thread thread_;
+  Clock::time_point now_ = Clock::now();
+  std::time_t dateSecond_ = 0;
+  std::string date_;
+  bool acceptPaused_ = false;
+  Clock::time_point acceptResume_;
+  char buffer_[kReadChunk];
+};
+
+HttpServer::HttpServer(ServerLimits limits, HandlerFactory factory) : limits_(limits), factory_(std::move(factory)) {}
+
+HttpServer::~HttpServer() {
+  stop();
+  for (int fd : listeners_) ::close(fd);
+}
+
+bool HttpServer::listen(const std::string& address, std::string& error) {
+  std::string host, port;
+  if (!splitHostPort(address, host, port)) {
+    error = "not an address of the form HOST:PORT: " + address;
+    return false;
+  }
+  addrinfo hints{};
+  hints.ai_family = AF_UNSPEC;
+  hints.ai_socktype = SOCK_STREAM;
+  hints.ai_flags = AI_PASSIVE | AI_NUMERICSERV;
+  addrinfo* found = nullptr;
+  if (const int rc = getaddrinfo(host.c_str(), port.c_str(), &hints, &found); rc != 0) {
+    error = "cannot resolve " + address + ": " + gai_strerror(rc);
+    return false;
+  }
+  std::string lastError;
+  bool any = false;
+  for (addrinfo* ai = found; ai != nullptr; ai = ai->ai_next) {
+    const int fd = ::socket(ai->ai_family, ai->ai_socktype | SOCK_NONBLOCK | SOCK_CLOEXEC, ai->ai_protocol);
+    if (fd < 0) continue;
+    const int on = 1;
+    setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
+    if (ai->ai_family == AF_INET6) setsockopt(fd, IPPROTO_IPV6, IPV6_V6ONLY, &on, sizeof on);
+    if (::bind(fd, ai->ai_addr, ai->ai_addrlen) != 0 || ::listen(fd, SOMAXCONN) != 0) {
+      lastError = std::strerror(errno);
+      ::close(fd);
+      continue;
+    }
+    sockaddr_storage bound{};
+    socklen_t length = sizeof bound;
+    getsockname(fd, reinterpret_cast<sockaddr*>(&bound), &length);
+    listeners_.push_back(fd);
+    bound_.push_back(addressText(bound, true));
+    any = true;
+  }
+  freeaddrinfo(found);
+  if (!any) error = "cannot listen on " + address + ": " + (lastError.empty() ? "no usable address" : lastError);
+  return any;
+}
+
+std::uint16_t HttpServer::firstPort() const {
+  if (bound_.empty()) return 0;
+  return static_cast<std::uint16_t>(std::stoi(bound_.front().substr(bound_.front().rfind(':') + 1)));
+}
+
+bool HttpServer::start(int threads, std::string& error) {
+  if (listeners_.empty()) {
+    error = "no address to listen on";
+    return false;
+  }
+  // A client that goes away mid-response must not end the process (sendfile has no
+  // MSG_NOSIGNAL).
+  ::signal(SIGPIPE, SIG_IGN);
+  for (int i = 0; i < std::max(threads, 1); ++i) {
+    auto worker = std::make_unique<Worker>(*this, factory_());
+    if (!worker->start(error)) {
+      stop();
+      return false;
+    }
+    workers_.push_back(std::move(worker));
+  }
+  return true;
+}
+
+void HttpServer::stop() {
+  for (auto& worker : workers_) worker->stop();
+  workers_.clear();
+}
+
+}  // namespace k3::drawd

@@ -1,0 +1,71 @@
+#pragma once
+// A small HTTP/1.1 server: a few worker threads, each with its own epoll loop over
+// non-blocking sockets, sharing the listening sockets.  Keep-alive and pipelining; limits on
+// header and body size; time-outs for idle, slow and stalled connections, so that no client
+// can hold up another.
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "service/DrawService.h"
+#include "service/HttpMessage.h"
+#include "service/HttpRequestParser.h"
+
+namespace k3::drawd {
+
+struct ServerLimits {
+  HttpParseLimits parse;
+  std::chrono::milliseconds requestTimeout{15000};  // from a request's first byte to its last
+  std::chrono::milliseconds idleTimeout{60000};     // a connection with nothing under way
+  std::chrono::milliseconds writeTimeout{30000};    // a response that makes no progress
+  std::chrono::milliseconds lingerTimeout{2000};    // draining a client after a final error
+  std::size_t maxConnections = 10000;
+};
+
+// Answers the requests of one worker thread.
+class RequestHandler {
+ public:
+  virtual ~RequestHandler() = default;
+  virtual HttpResponse respond(const HttpRequest& request, const Peer& peer) = 0;
+  virtual HttpResponse rejectMalformed(const HttpParseResult& parse) = 0;
+  virtual HttpResponse timedOut() = 0;
+};
+
+using HandlerFactory = std::function<std::unique_ptr<RequestHandler>()>;
+
+class HttpServer {
+ public:
+  HttpServer(ServerLimits limits, HandlerFactory factory);
+  ~HttpServer();
+  HttpServer(const HttpServer&) = delete;
+  HttpServer& operator=(const HttpServer&) = delete;
+
+  // "host:port" or "[v6]:port"; port 0 picks a free one.  Call before start.
+  bool listen(const std::string& address, std::string& error);
+  // The bound addresses as "ip:port", in the order they were added.
+  const std::vector<std::string>& boundAddresses() const { return bound_; }
+  std::uint16_t firstPort() const;
+
+  bool start(int threads, std::string& error);
+  void stop();
+
+ private:
+  class Worker;
+
+  ServerLimits limits_;
+  HandlerFactory factory_;
+  std::vector<int> listeners_;
+  std::vector<std::string> bound_;
+  std::vector<std::unique_ptr<Worker>> workers_;
+  std::atomic<std::size_t> connections_{0};
+};
+
+// "host:port" split; false for a text that is not one.
+bool splitHostPort(const std::string& address, std::string& host, std::string& port);
+
+}  // namespace k3::drawd

@@ -1,0 +1,228 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "core/text/GbkLiteral.h"
+#include "data/service/DataServiceClient.h"
+#include "data/service/DrawSchedule.h"
+#include "data/service/ServerClock.h"
+#include "tests/support/FakeClock.h"
+#include "tests/support/FakeDataService.h"
+
+namespace k3 {
+namespace {
+
+using test::FakeDataService;
+
+constexpr std::int64_t k1520 = 1796973600;  // 2026-12-11 15:20:00 in UTC+8
+constexpr std::int64_t k1530 = k1520 + 600;
+constexpr std::int64_t k1540 = k1530 + 600;
+constexpr const char* kDraw042 =
+    "20261211| |042| |2026-12-11 15:30:00| |1,3,3| |27| |20261211| |043| |2026-12-11 15:40:00";
+
+class ScheduleTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    clock.unix = k1520 + 30;
+    ASSERT_TRUE(client.init(FakeDataService::kInitUrl, 1001));
+    service.calls.clear();
+    exchanges();
+  }
+  // Network work since the last call of this.
+  int exchanges() {
+    const int total = static_cast<int>(service.posts.size() + service.gets.size());
+    const int since = total - seen_;
+    seen_ = total;
+    return since;
+  }
+  void publish(const char* newestIssue, const char* newestDraw) {
+    service.newestIssueReply = FakeDataService::ok(newestIssue);
+    service.setNewestDraw(newestDraw);
+  }
+
+  FakeDataService service;
+  test::FakeClock clock;
+  DataServiceClient client{service, clock};
+  ServerClock serverClock{clock};
+  DrawSchedule schedule{client, serverClock, clock};
+  DrawPair pair;
+
+ private:
+  int seen_ = 0;
+};
+
+TEST_F(ScheduleTest, FirstPollAcceptsTheNewestDraw) {
+  ASSERT_TRUE(schedule.pollNewDraw(pair));
+  EXPECT_EQ(pair.latest, (DrawRecord{"20261211", "041", "2026-12-11 15:20:00", "2,5,6", 13}));
+  EXPECT_EQ(pair.next, (DrawRecord{"20261211", "042", "2026-12-11 15:30:00", "", 0}));
+  EXPECT_EQ(schedule.stored().latest, pair.latest);
+  EXPECT_EQ(schedule.stored().next, pair.next);
+  EXPECT_EQ(schedule.nextDrawTime(), k1530);
+  EXPECT_EQ(schedule.remainingText(), "09：30"_gbk);
+}
+
+TEST_F(ScheduleTest, PollsAreAtLeastSixSecondsApart) {
+  service.newestIssueReply = {};  // no issue yet: the poll ends after reading it
+  EXPECT_FALSE(schedule.pollNewDraw(pair));
+  EXPECT_EQ(exchanges(), 1);
+  clock.advance(5);
+  EXPECT_FALSE(schedule.pollNewDraw(pair));
+  EXPECT_EQ(exchanges(), 0);
+  clock.advance(1);
+  EXPECT_FALSE(schedule.pollNewDraw(pair));
+  EXPECT_EQ(exchanges(), 1);
+  EXPECT_EQ(service.callCount("newestdraw"), 0);
+}
+
+TEST_F(ScheduleTest, WaitsForTheAnnouncedDrawTimeThenAsksOnlyForTheIssue) {
+  ASSERT_TRUE(schedule.pollNewDraw(pair));
+  exchanges();
+  clock.unix = k1530 - 1;
+  EXPECT_FALSE(schedule.pollNewDraw(pair));
+  EXPECT_EQ(exchanges(), 0);
+  EXPECT_EQ(schedule.remainingText(), "00：01"_gbk);
+
+  clock.unix = k1530 + 1;
+  EXPECT_EQ(schedule.remainingText(), "");
+  EXPECT_FALSE(schedule.pollNewDraw(pair));  // the newest issue is still 041
+  EXPECT_EQ(exchanges(), 1);
+  EXPECT_EQ(service.callCount("newestdraw"), 1);
+}
+
+TEST_F(ScheduleTest, NewDrawIsAcceptedOnceAndOnlyOnce) {
+  ASSERT_TRUE(schedule.pollNewDraw(pair));
+  publish("20261211042", kDraw042);
+  int accepted = 0;
+  std::vector<std::string> acceptedIssues;
+  for (clock.unix = k1530; clock.unix < k1540 + 60; clock.advance(3)) {
+    if (schedule.pollNewDraw(pair)) {
+      ++accepted;
+      acceptedIssues.push_back(pair.latest.issue);
+    }
+  }
+  EXPECT_EQ(accepted, 1);
+  EXPECT_EQ(acceptedIssues, std::vector<std::string>{"042"});
+  EXPECT_EQ(schedule.stored().latest, (DrawRecord{"20261211", "042", "2026-12-11 15:30:00", "1,3,3", 27}));
+  EXPECT_EQ(schedule.nextDrawTime(), k1540);
+  EXPECT_EQ(service.callCount("newestdraw"), 2);
+}
+
+TEST_F(ScheduleTest, NewIssueWithTheOldDrawIsTriedAgainSixSecondsLater) {
+  ASSERT_TRUE(schedule.pollNewDraw(pair));
+  clock.unix = k1530;
+  service.newestIssueReply = FakeDataService::ok("20261211042");
+  EXPECT_FALSE(schedule.pollNewDraw(pair));
+  EXPECT_EQ(schedule.stored().latest.issue, "041");
+  EXPECT_EQ(schedule.nextDrawTime(), k1530);
+  exchanges();
+
+  service.setNewestDraw(kDraw042);
+  clock.advance(5);
+  EXPECT_FALSE(schedule.pollNewDraw(pair));
+  EXPECT_EQ(exchanges(), 0);
+  clock.advance(1);
+  EXPECT_TRUE(schedule.pollNewDraw(pair));
+  EXPECT_EQ(pair.latest.issue, "042");
+}
+
+TEST_F(ScheduleTest, NestedPollIsRefusedWhileOneIsUnderWay) {
+  DrawPair nestedPair;
+  std::vector<bool> nested;
+  bool inside = false;
+  service.duringExchange = [&] {
+    if (inside) return;
+    inside = true;
+    clock.advance(10);  // long enough that only the busy flag can refuse
+    nested.push_back(schedule.pollNewDraw(nestedPair));
+    inside = false;
+  };
+  EXPECT_TRUE(schedule.pollNewDraw(pair));
+  EXPECT_EQ(nested, std::vector<bool>(nested.size(), false));
+  EXPECT_GE(nested.size(), 3u);  // the issue read, the handshake, the call
+  EXPECT_EQ(nestedPair.latest, DrawRecord{});
+  EXPECT_EQ(service.callCount("newestdraw"), 1);
+}
+
+TEST_F(ScheduleTest, MalformedNewestDrawEndsThePoll) {
+  for (const char* text : {"20261211| |041| |2026-12-11 15:20:00| |2,5,6| |13| |20261211| |042",
+                           "20261211| |041| |2026-12-11 15:20:00| |2,5,6| |13| |20261211| |042| |x| |y"}) {
+    service.setNewestDraw(text);
+    clock.advance(6);
+    EXPECT_FALSE(schedule.pollNewDraw(pair)) << text;
+    EXPECT_EQ(schedule.stored().latest, DrawRecord{});
+    EXPECT_EQ(schedule.nextDrawTime(), 0);
+  }
+}
+
+TEST_F(ScheduleTest, FailedIssueReadEndsTheFirstPollButNotLaterOnes) {
+  service.newestIssueReply = {};
+  EXPECT_FALSE(schedule.pollNewDraw(pair));
+  EXPECT_EQ(service.callCount("newestdraw"), 0);
+  service.newestIssueReply = FakeDataService::ok("20261211041");
+  clock.advance(6);
+  ASSERT_TRUE(schedule.pollNewDraw(pair));
+
+  // Once a draw is stored, an unread issue differs from it: the draw itself is asked for.
+  clock.unix = k1530;
+  service.newestIssueReply = {};
+  EXPECT_FALSE(schedule.pollNewDraw(pair));
+  EXPECT_EQ(service.callCount("newestdraw"), 2);
+  EXPECT_EQ(schedule.stored().latest.issue, "041");
+}
+
+TEST_F(ScheduleTest, UnreadableDrawTimeKeepsPollsSixSecondsApart) {
+  service.setNewestDraw("20261211| |041| |2026-12-11 15:20:00| |2,5,6| |13| |20261211| |042| |soon");
+  ASSERT_TRUE(schedule.pollNewDraw(pair));
+  EXPECT_EQ(schedule.nextDrawTime(), 0);
+  EXPECT_EQ(schedule.remainingText(), "");
+  exchanges();
+  for (int second = 1; second < 6; ++second) {
+    clock.advance(1);
+    EXPECT_FALSE(schedule.pollNewDraw(pair));
+  }
+  EXPECT_EQ(exchanges(), 0);
+  clock.advance(1);
+  EXPECT_FALSE(schedule.pollNewDraw(pair));
+  EXPECT_EQ(exchanges(), 1);  // the issue read only
+}
+
+TEST(DrawSchedule, FormatRemaining) {
+  struct Case {
+    std::int64_t seconds;
+    std::string text;
+  } cases[] = {
+      {0, "00：00"_gbk},   {59, "00：59"_gbk},    {60, "01：00"_gbk}, {599, "09：59"_gbk},
+      {600, "10：00"_gbk}, {7505, "125：05"_gbk}, {-1, ""},           {-600, ""},
+  };
+  for (const auto& c : cases) EXPECT_EQ(DrawSchedule::formatRemaining(c.seconds), c.text) << c.seconds;
+}
+
+TEST(DrawSchedule, LocalTimeToUnixUsesTheMachineZone) {
+  FakeDataService service;
+  test::FakeClock clock;
+  DataServiceClient client(service, clock);
+  ServerClock serverClock(clock);
+  DrawSchedule schedule(client, serverClock, clock);
+  EXPECT_EQ(schedule.localTimeToUnix("2026-12-11 15:30:00"), k1530);
+  EXPECT_EQ(schedule.localTimeToUnix("2026-12-11 15:30:00 "), k1530);
+  EXPECT_EQ(schedule.localTimeToUnix("15:30"), std::nullopt);
+  EXPECT_EQ(schedule.localTimeToUnix(""), std::nullopt);
+  clock.zoneOffset = 0;
+  EXPECT_EQ(schedule.localTimeToUnix("2026-12-11 15:30:00"), k1530 + 8 * 3600);
+}
+
+TEST(ServerClock, SystemTimePlusOffset) {
+  test::FakeClock clock;
+  ServerClock serverClock(clock);
+  EXPECT_EQ(serverClock.now(), clock.unix);
+  serverClock.setServerTime(clock.unix + 90);
+  EXPECT_EQ(serverClock.offset(), 90);
+  clock.advance(30);
+  EXPECT_EQ(serverClock.now(), clock.unix + 90);
+  serverClock.setServerTime(3000000000);  // beyond 32 bits
+  EXPECT_EQ(serverClock.now(), 3000000000);
+}
+
+}  // namespace
+}  // namespace k3

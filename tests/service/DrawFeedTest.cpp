@@ -1,0 +1,153 @@
+#include <gtest/gtest.h>
+
+#include "service/DrawFeed.h"
+#include "tests/service/ServiceTestSupport.h"
+
+namespace k3::drawd {
+namespace {
+
+using test::makeDraw;
+
+std::int64_t beijing(int y, int mo, int d, int h, int mi, int s = 0) { return unixFromBeijing({{y, mo, d}, h, mi, s}); }
+
+class DrawFeedTest : public ::testing::Test {
+ protected:
+  std::unique_ptr<DrawStore> open(const std::string& name = "draws.db") {
+    std::string error;
+    auto store = DrawStore::open(dir_.file(name), error);
+    EXPECT_TRUE(store) << error;
+    return store;
+  }
+  std::shared_ptr<const DrawSnapshot> prepared(DrawFeed& feed, std::int64_t now) {
+    std::string error;
+    EXPECT_TRUE(feed.prepare(now, error)) << error;
+    return board_.current();
+  }
+  FeedOptions seeded(SimulationMode mode, std::uint64_t seed = 7) {
+    FeedOptions options;
+    options.mode = mode;
+    options.seed = seed;
+    options.drawEverySeconds = 10;
+    return options;
+  }
+  test::TempDir dir_;
+  DrawBoard board_;
+};
+
+TEST_F(DrawFeedTest, ScheduleBackFillsYesterdayAndTodaySoFar) {
+  auto store = open();
+  DrawFeed feed(*store, board_, seeded(SimulationMode::kSchedule));
+  const auto snapshot = prepared(feed, beijing(2026, 12, 11, 15, 25));
+  EXPECT_EQ(store->count(), 82 + 41);
+  EXPECT_EQ(store->all().front().prefix + store->all().front().issueText(), "20261210001");
+  EXPECT_EQ(snapshot->newestIssue, "20261211041");
+  EXPECT_EQ(snapshot->recent.front().drawTime, "2026-12-11 15:20:00");
+  ASSERT_TRUE(snapshot->next);
+  EXPECT_EQ(snapshot->next->issue, "042");
+  EXPECT_EQ(snapshot->next->drawTime, "2026-12-11 15:30:00");
+  for (const Draw& draw : store->all()) {
+    for (int die : draw.dice) ASSERT_TRUE(die >= 1 && die <= 6);
+  }
+}
+
+TEST_F(DrawFeedTest, BeforeTheFirstDrawYesterdayAloneIsAFullHistory) {
+  auto store = open();
+  DrawFeed feed(*store, board_, seeded(SimulationMode::kSchedule));
+  const auto snapshot = prepared(feed, beijing(2026, 12, 11, 7, 0));
+  EXPECT_EQ(store->count(), 82);
+  EXPECT_EQ(snapshot->newestIssue, "20261210082");
+  EXPECT_EQ(snapshot->next->prefix + snapshot->next->issue + " " + snapshot->next->drawTime,
+            "20261211001 2026-12-11 08:40:00");
+}
+
+TEST_F(DrawFeedTest, SameSeedSameDicePerIssueWhenEverMade) {
+  auto first = open("a.db"), second = open("b.db"), other = open("c.db");
+  DrawBoard secondBoard, otherBoard;
+  DrawFeed early(*first, board_, seeded(SimulationMode::kSchedule, 42));
+  DrawFeed late(*second, secondBoard, seeded(SimulationMode::kSchedule, 42));
+  DrawFeed different(*other, otherBoard, seeded(SimulationMode::kSchedule, 43));
+  prepared(early, beijing(2026, 12, 11, 9, 0));
+  std::string error;
+  ASSERT_TRUE(late.prepare(beijing(2026, 12, 11, 20, 0), error));
+  ASSERT_TRUE(different.prepare(beijing(2026, 12, 11, 9, 0), error));
+  early.step(beijing(2026, 12, 11, 20, 0));
+  EXPECT_EQ(first->all(), second->all());
+  EXPECT_NE(first->newest(50), other->newest(50));
+}
+
+TEST_F(DrawFeedTest, StepMakesEachDrawOnItsSecondAcrossMidnight) {
+  auto store = open();
+  DrawFeed feed(*store, board_, seeded(SimulationMode::kSchedule));
+  prepared(feed, beijing(2026, 12, 11, 22, 5));
+  EXPECT_EQ(feed.nextDueUnix(), beijing(2026, 12, 11, 22, 10));
+  feed.step(beijing(2026, 12, 11, 22, 9, 59));
+  EXPECT_EQ(board_.current()->newestIssue, "20261211081");
+  feed.step(beijing(2026, 12, 11, 22, 10));
+  EXPECT_EQ(board_.current()->newestIssue, "20261211082");
+  EXPECT_EQ(board_.current()->next->drawTime, "2026-12-12 08:40:00");
+  feed.step(beijing(2026, 12, 12, 8, 50, 30));  // two due at once: both made
+  EXPECT_EQ(board_.current()->newestIssue, "20261212002");
+  EXPECT_TRUE(store->find("20261212", 1));
+  EXPECT_EQ(board_.current()->newestDrawText.substr(board_.current()->newestDrawText.rfind("| |") + 3),
+            "2026-12-12 09:00:00");
+}
+
+TEST_F(DrawFeedTest, OfficialResultsWinOverTheSimulator) {
+  auto store = open();
+  ASSERT_TRUE(store->put(makeDraw("20261211", 42, {2, 5, 6}), DrawSource::kOfficial));
+  DrawFeed feed(*store, board_, seeded(SimulationMode::kSchedule));
+  prepared(feed, beijing(2026, 12, 11, 15, 25));
+  feed.step(beijing(2026, 12, 11, 15, 30));
+  EXPECT_EQ(store->find("20261211", 42)->dice, (std::array<int, 3>{2, 5, 6}));
+  EXPECT_EQ(board_.current()->recent.front().dice, (std::array<int, 3>{2, 5, 6}));
+}
+
+TEST_F(DrawFeedTest, PicksUpResultsAddedByAnotherProcess) {
+  auto store = open();
+  DrawFeed feed(*store, board_, seeded(SimulationMode::kOff));
+  const auto empty = prepared(feed, beijing(2026, 12, 11, 15, 25));
+  EXPECT_TRUE(empty->recent.empty());
+  EXPECT_EQ(empty->newestIssue, "");
+  EXPECT_FALSE(feed.nextDueUnix());
+  const auto version = board_.version();
+  feed.step(beijing(2026, 12, 11, 15, 26));
+  EXPECT_EQ(board_.version(), version);  // nothing changed, nothing published
+  open("draws.db")->put(makeDraw("20261211", 41, {2, 5, 6}), DrawSource::kOfficial);
+  feed.step(beijing(2026, 12, 11, 15, 27));
+  EXPECT_EQ(board_.current()->newestIssue, "20261211041");
+  EXPECT_EQ(board_.current()->newestDrawText,
+            "20261211| |041| |2026-12-11 15:20:00| |2,5,6| |13| |20261211| |042| |2026-12-11 15:30:00");
+}
+
+TEST_F(DrawFeedTest, AcceleratedModeFillsSixtyAndThenDrawsEveryFewSeconds) {
+  auto store = open();
+  DrawFeed feed(*store, board_, seeded(SimulationMode::kAccelerated));
+  const std::int64_t start = beijing(2026, 12, 11, 15, 25, 3);
+  const auto snapshot = prepared(feed, start);
+  ASSERT_EQ(store->count(), 60);
+  EXPECT_EQ(snapshot->newestIssue, "20261211060");
+  EXPECT_EQ(snapshot->recent.front().drawTime, "2026-12-11 15:25:03");
+  EXPECT_EQ(snapshot->recent.back().drawTime, "2026-12-11 15:15:13");  // 59 draws of 10 s before
+  EXPECT_EQ(snapshot->next->issue, "061");
+  EXPECT_EQ(snapshot->next->drawTime, "2026-12-11 15:25:13");
+
+  feed.step(start + 25);
+  EXPECT_EQ(board_.current()->newestIssue, "20261211062");
+  EXPECT_EQ(board_.current()->recent.front().drawTime, "2026-12-11 15:25:23");
+  EXPECT_EQ(board_.current()->next->drawTime, "2026-12-11 15:25:33");
+
+  feed.step(start + 230);  // past 082: a new day's prefix
+  EXPECT_EQ(board_.current()->newestIssue, "20261212001");
+  EXPECT_EQ(board_.current()->next->prefix + board_.current()->next->issue, "20261212002");
+
+  // A restart keeps the history and goes on from it.
+  DrawBoard board;
+  DrawFeed restarted(*store, board, seeded(SimulationMode::kAccelerated));
+  std::string error;
+  ASSERT_TRUE(restarted.prepare(start + 1000, error));
+  EXPECT_EQ(board.current()->newestIssue, "20261212001");
+  EXPECT_EQ(board.current()->next->issue, "002");
+}
+
+}  // namespace
+}  // namespace k3::drawd

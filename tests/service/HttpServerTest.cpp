@@ -1,0 +1,280 @@
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <future>
+#include <random>
+#include <regex>
+#include <thread>
+
+#include "data/DrawFormats.h"
+#include "service/DrawFeed.h"
+#include "service/HttpServer.h"
+#include "tests/service/ServiceTestSupport.h"
+
+namespace k3::drawd {
+namespace {
+
+using namespace std::chrono_literals;
+using test::HttpReply;
+using test::TestConnection;
+
+class Handler : public RequestHandler {
+ public:
+  Handler(DrawService& service, const DrawBoard& board) : service_(service), reader_(board) {}
+  HttpResponse respond(const HttpRequest& request, const Peer& peer) override {
+    return service_.respond(request, peer, reader_.get(), std::chrono::steady_clock::now());
+  }
+  HttpResponse rejectMalformed(const HttpParseResult& parse) override { return service_.rejectMalformed(parse); }
+  HttpResponse timedOut() override { return service_.timedOut(); }
+
+ private:
+  DrawService& service_;
+  SnapshotReader reader_;
+};
+
+std::int64_t unixNow() {
+  return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
+}
+
+// The real server on an ephemeral loopback port, over a temporary database.
+class HttpServerTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string error;
+    store_ = DrawStore::open(dir_.file("draws.db"), error);
+    ASSERT_TRUE(store_) << error;
+    FeedOptions options;
+    options.seed = 11;
+    feed_ = std::make_unique<DrawFeed>(*store_, board_, options);
+    ASSERT_TRUE(feed_->prepare(unixNow(), error)) << error;
+
+    release_ = dir_.file("k3plan-1.5.exe");
+    std::mt19937 random(5);
+    releaseBytes_.resize(921600);
+    for (char& c : releaseBytes_) c = static_cast<char>(random());
+    std::ofstream(release_, std::ios::binary) << releaseBytes_;
+    ServiceSettings settings;
+    settings.releasePath = release_;
+    settings.announcedVersion = "1.5";
+    service_ = std::make_unique<DrawService>(settings, keys_);
+
+    ServerLimits limits;
+    limits.requestTimeout = 400ms;
+    limits.idleTimeout = 800ms;
+    server_ = std::make_unique<HttpServer>(limits, [this] { return std::make_unique<Handler>(*service_, board_); });
+    ASSERT_TRUE(server_->listen("127.0.0.1:0", error)) << error;
+    ASSERT_TRUE(server_->start(2, error)) << error;
+    port_ = server_->firstPort();
+    host_ = "127.0.0.1:" + std::to_string(port_);
+  }
+
+  std::string get(const std::string& path, const std::string& method = "GET") {
+    return method + " " + path + " HTTP/1.1\r\nHost: " + host_ + "\r\n\r\n";
+  }
+  std::string post(const std::string& body, const std::string& path = "/") {
+    return "POST " + path + " HTTP/1.1\r\nHost: " + host_ +
+           "\r\nContent-Type: application/x-www-form-urlencoded\r\nContent-Length: " + std::to_string(body.size()) +
+           "\r\n\r\n" + body;
+  }
+  std::optional<HttpReply> exchange(TestConnection& connection, const std::string& request, bool headOnly = false) {
+    if (!connection.send(request)) return std::nullopt;
+    return connection.read(headOnly);
+  }
+  // A whole call as the desktop program makes it: handshake, then the call, on fresh connections.
+  std::string call(const std::string& request, const std::string& path = "/") {
+    TestConnection handshake(port_);
+    const auto keyReply = exchange(handshake, post("DATA=GETRAND?1765438123", path));
+    EXPECT_TRUE(keyReply);
+    if (!keyReply) return "";
+    std::smatch match;
+    EXPECT_TRUE(
+        std::regex_match(keyReply->body, match, std::regex(R"re(\{"errcode":"0","msg":"","data":"([0-9A-F]+)"\})re")));
+    TestConnection callConnection(port_);
+    const auto reply = exchange(callConnection, post(test::callBody(request, decipherCallKey(match[1].str())), path));
+    EXPECT_TRUE(reply);
+    return reply ? reply->body : "";
+  }
+
+  test::TempDir dir_;
+  std::unique_ptr<DrawStore> store_;
+  DrawBoard board_;
+  std::unique_ptr<DrawFeed> feed_;
+  std::string release_, releaseBytes_;
+  CallKeyStore keys_;
+  std::unique_ptr<DrawService> service_;
+  std::unique_ptr<HttpServer> server_;
+  std::uint16_t port_ = 0;
+  std::string host_;
+};
+
+TEST_F(HttpServerTest, InitOverHttpPointsAtThisServer) {
+  const std::string reply = call(R"({"rand":"4321","funname":"init","appid":"1401","param":[]})", "/appinit.php");
+  ASSERT_EQ(reply.substr(0, 32), R"({"errcode":"0","msg":"","data":")");
+  const std::string config = decryptReplyData(reply.substr(32, reply.size() - 34), 4321);
+  const std::string base = "http://" + host_ + "/";
+  EXPECT_EQ(config,
+            R"({"drawurl":")" + base + R"(","newphase":")" + base + R"(newphase","advert1":")" + base +
+                R"(trend","advert2":"","version":"1.5","proupurl":")" + base +
+                R"(download/k3plan-1.5.exe","seo":"江苏快3开奖数据服务：每日82期，08:40至22:10每10分钟开奖一次"})");
+}
+
+TEST_F(HttpServerTest, DrawCallsAndNewestIssueAgree) {
+  const auto snapshot = board_.current();
+  ASSERT_GE(snapshot->recent.size(), 82u);
+  TestConnection connection(port_);
+  const auto newest = exchange(connection, get("/newphase"));
+  ASSERT_TRUE(newest);
+  EXPECT_EQ(newest->status, 200);
+  EXPECT_EQ(newest->header("content-type"), "text/plain; charset=utf-8");
+  EXPECT_EQ(newest->body, snapshot->newestIssue);
+  EXPECT_EQ(newest->body.size(), 11u);
+
+  const std::string items = call(R"({"rand":"77","funname":"newestdraw","appid":"1401","param":[]})");
+  const std::string data = decryptReplyData(items.substr(32, items.size() - 34), 77);
+  const auto parts = splitNewestDrawItems(data.substr(9, data.size() - 11));
+  ASSERT_EQ(parts.size(), 8u) << data;
+  EXPECT_EQ(parts[0] + parts[1], newest->body);
+
+  const std::string recent = call(R"({"rand":"1","funname":"select_draw","appid":"1401","param":["50"]})");
+  EXPECT_NE(recent.find("\\\\r\\\\n"), std::string::npos);
+  EXPECT_EQ(recent.substr(recent.size() - 5), "\\\"}\"}");
+  DrawTable table;
+  ASSERT_TRUE(buildDrawTable(extractRecentDrawsText(recent), table));
+  EXPECT_EQ(table.rows(), 50);
+  EXPECT_EQ(table.cell(1, 1) + table.cell(1, 2), newest->body);
+}
+
+TEST_F(HttpServerTest, KeepAliveAndPipelinedRequestsAreAnsweredInOrder) {
+  TestConnection connection(port_);
+  ASSERT_TRUE(connection.send(get("/newphase") + get("/nothing") + get("/trend") + post("DATA=zz")));
+  const auto first = connection.read(), second = connection.read(), third = connection.read(),
+             fourth = connection.read();
+  ASSERT_TRUE(first && second && third && fourth);
+  EXPECT_EQ(first->body, board_.current()->newestIssue);
+  EXPECT_EQ(second->status, 404);
+  EXPECT_EQ(third->header("content-type"), "text/html; charset=utf-8");
+  EXPECT_NE(third->body.find("江苏快3 开奖走势"), std::string::npos);
+  EXPECT_EQ(fourth->body, R"({"errcode":"1","msg":"请求格式错误：DATA不是十六进制密文","data":""})");
+  EXPECT_EQ(fourth->header("connection"), "keep-alive");
+  // A stray line end after a request starts nothing: no time-out answer follows it.
+  ASSERT_TRUE(connection.send("\r\n"));
+  std::this_thread::sleep_for(600ms);  // beyond the request time-out, within the idle one
+  const auto again = exchange(connection, get("/newphase"));
+  ASSERT_TRUE(again);
+  EXPECT_EQ(again->status, 200);
+}
+
+TEST_F(HttpServerTest, DownloadsTheReleaseWithItsLength) {
+  TestConnection connection(port_);
+  const auto head = exchange(connection, get("/download/k3plan-1.5.exe", "HEAD"), true);
+  ASSERT_TRUE(head);
+  EXPECT_EQ(head->status, 200);
+  EXPECT_EQ(head->header("content-length"), "921600");
+  EXPECT_EQ(head->header("content-type"), "application/octet-stream");
+  const auto body = exchange(connection, get("/download/k3plan-1.5.exe"));  // same connection: HEAD sent no body
+  ASSERT_TRUE(body);
+  EXPECT_EQ(body->header("content-length"), "921600");
+  EXPECT_TRUE(body->body == releaseBytes_);
+  const auto missing = exchange(connection, get("/download/k3plan-1.4.exe"));
+  ASSERT_TRUE(missing);
+  EXPECT_EQ(missing->status, 404);
+}
+
+TEST_F(HttpServerTest, ExpectContinueGetsAnInterimAnswer) {
+  TestConnection connection(port_);
+  const std::string body = "DATA=GETRAND?1";
+  ASSERT_TRUE(connection.send("POST / HTTP/1.1\r\nHost: " + host_ + "\r\nExpect: 100-continue\r\nContent-Length: " +
+                              std::to_string(body.size()) + "\r\n\r\n"));
+  const auto interim = connection.read();
+  ASSERT_TRUE(interim);
+  EXPECT_EQ(interim->status, 100);
+  ASSERT_TRUE(connection.send(body));
+  const auto reply = connection.read();
+  ASSERT_TRUE(reply);
+  EXPECT_EQ(reply->body.substr(0, 14), R"({"errcode":"0")");
+}
+
+TEST_F(HttpServerTest, GarbageAndOversizedRequestsGetErrorsAndTheServerGoesOn) {
+  struct Case {
+    std::string bytes;
+    int status;
+    std::string bodyStart;
+  } cases[] = {
+      {"\x16\x03\x01\x00\xa5\x01\x00\x00\xa1\x03\x03", 400, "400 Bad Request"},
+      {"GET / HTTP/1.1\r\nHost: a\r\nX: " + std::string(10000, 'x') + "\r\n\r\n", 431, "431"},
+      {"POST / HTTP/1.1\r\nHost: a\r\nContent-Length: 100000\r\n\r\n" + std::string(100000, 'A'), 413,
+       R"({"errcode":"1","msg":"请求过大)"},
+      {"POST / HTTP/1.1\r\nHost: a\r\nTransfer-Encoding: chunked\r\n\r\n5\r\nDATA=\r\n0\r\n\r\n", 501,
+       "{\"errcode\":\"1\""},
+      {"GET / HTTP/3.0\r\nHost: a\r\n\r\n", 505, "505"},
+      {std::string(20000, '\0'), 400, "400"},
+  };
+  for (const auto& c : cases) {
+    TestConnection connection(port_);
+    connection.send(c.bytes);
+    const auto reply = connection.read();
+    ASSERT_TRUE(reply) << c.status;
+    EXPECT_EQ(reply->status, c.status);
+    EXPECT_EQ(reply->header("connection"), "close");
+    EXPECT_EQ(reply->body.substr(0, c.bodyStart.size()), c.bodyStart);
+    EXPECT_TRUE(connection.closedByServer(3s)) << c.status;
+  }
+  TestConnection after(port_);
+  const auto reply = exchange(after, get("/newphase"));
+  ASSERT_TRUE(reply);
+  EXPECT_EQ(reply->status, 200);
+}
+
+TEST_F(HttpServerTest, ASilentOrSlowClientBlocksNobodyAndIsTimedOut) {
+  TestConnection silent(port_), slow(port_);
+  ASSERT_TRUE(silent.connected() && slow.connected());
+  ASSERT_TRUE(slow.send("GET /newph"));
+  TestConnection other(port_);
+  const auto reply = exchange(other, get("/newphase"));
+  ASSERT_TRUE(reply);
+  EXPECT_EQ(reply->status, 200);
+  // Answered while the slow request is still waiting, not after its time-out.
+  EXPECT_FALSE(slow.read(false, 0ms));
+  EXPECT_EQ(slow.unread(), "");
+
+  const auto timedOut = slow.read(false, 3s);  // the half request: 408 after the request time-out
+  ASSERT_TRUE(timedOut);
+  EXPECT_EQ(timedOut->status, 408);
+  EXPECT_TRUE(slow.closedByServer(3s));
+  EXPECT_TRUE(silent.closedByServer(3s));  // the idle one: closed without a word
+  EXPECT_EQ(silent.unread(), "");
+}
+
+TEST_F(HttpServerTest, ConcurrentClientsFromOneAddressNeverMixKeys) {
+  constexpr int kClients = 24;
+  std::vector<std::future<std::string>> results;
+  for (int i = 0; i < kClients; ++i) {
+    results.push_back(std::async(std::launch::async, [this, i] {
+      const int rand = 100 + i;
+      const std::string reply =
+          call(R"({"rand":")" + std::to_string(rand) + R"(","funname":"newestdraw","appid":"1401","param":[]})");
+      if (reply.size() < 35) return reply;
+      return decryptReplyData(reply.substr(32, reply.size() - 34), rand);
+    }));
+  }
+  for (auto& result : results) EXPECT_EQ(result.get().substr(0, 9), R"({"data":")");
+  EXPECT_EQ(keys_.size(), 0u);
+}
+
+TEST_F(HttpServerTest, ResultsRecordedByTheOperatorAppearAtOnce) {
+  const Draw newest = board_.current()->recent.front();
+  const auto next = scheduledNextAfter(newest);
+  ASSERT_TRUE(next);
+  std::string error;
+  auto operatorStore = DrawStore::open(dir_.file("draws.db"), error);
+  ASSERT_TRUE(
+      operatorStore->put(Draw{next->prefix, std::stoi(next->issue), next->drawTime, {2, 5, 6}}, DrawSource::kOfficial));
+  feed_->step(unixNow());
+  TestConnection connection(port_);
+  const auto reply = exchange(connection, get("/newphase"));
+  ASSERT_TRUE(reply);
+  EXPECT_EQ(reply->body, next->prefix + next->issue);
+}
+
+}  // namespace
+}  // namespace k3::drawd
