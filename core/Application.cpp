@@ -1,10 +1,15 @@
 #include "core/Application.h"
 
+#include <cstdlib>
+
+#include "core/AppInfo.h"
 #include "core/LongLivedObjects.h"
 #include "core/text/GbkLiteral.h"
+#include "mainwindow/MainWindowHandlers.h"
+#include "plan/FormulaNameDispatch.h"
 #include "platform/FileSystem.h"
-#include "platform/MessageBoxes.h"
 #include "platform/UiToolkit.h"
+#include "platform/WindowDesign.h"
 
 namespace k3 {
 
@@ -13,7 +18,7 @@ Application::Application(PlatformServices platform) : platform_(std::move(platfo
 Application::~Application() { cleanUp(); }
 
 void Application::run() {
-  objects_ = std::make_unique<LongLivedObjects>();
+  objects_ = std::make_unique<LongLivedObjects>(platform_, [this] { exitProgram(); });
 
   updaterPath_ = platform_.files.programDirectory() + "\\更新器.exe"_gbk;
   // A missing updater is the normal case and a failed delete is harmless: the next start tries again.
@@ -21,13 +26,10 @@ void Application::run() {
 
   objects_->formulaNames->compile();
 
-  appInfo_ = AppInfo::builtIn();
-  platform_.ui.loadWindow(appInfo_.shortName, WindowEvents{
-                                                  .onCreate = {},
-                                                  .onFirstActivate = {},
-                                                  .onCloseRequest = [this] { exitProgram(); },
-                                                  .onDestroy = {},
-                                              });
+  *objects_->appInfo = AppInfo::builtIn();
+  // Creating the window runs its creation handler, and with it the window's start-up.
+  MainWindowHandlers handlers(*objects_->mainWindowParts, *objects_->controller);
+  platform_.ui.loadWindow(mainWindowDesign(), handlers);
   platform_.ui.runMessageLoop();
   exitProgram();
 }

@@ -8,7 +8,7 @@ packages=(
   libsqlite3-dev googletest libgtest-dev libbenchmark-dev nlohmann-json3-dev
   g++-mingw-w64-x86-64 g++-mingw-w64-i686
   # `wine` is the launcher that CTest uses as the emulator; wine64 is the 64-bit loader.
-  wine wine64 xvfb xauth imagemagick fonts-wqy-microhei
+  wine wine64 xvfb xauth imagemagick fonts-wqy-microhei curl
 )
 
 installed() { [[ $(dpkg-query -W -f='${Status}' "$1" 2>/dev/null) == "install ok installed" ]]; }

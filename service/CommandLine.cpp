@@ -280,9 +280,10 @@ int serve(const Parsed& parsed, std::ostream& err, const std::function<void()>& 
   drawFeed.start();
   std::string listening;
   for (const std::string& address : server.boundAddresses()) listening += " http://" + address + "/";
-  const char* mode = feed.mode == SimulationMode::kSchedule      ? "simulating the daily timetable"
-                     : feed.mode == SimulationMode::kAccelerated ? "simulating a draw every few seconds"
-                                                                 : "serving stored draws only";
+  const std::string mode = feed.mode == SimulationMode::kSchedule ? std::string("simulating the daily timetable")
+                           : feed.mode == SimulationMode::kAccelerated
+                               ? "simulating a draw every " + std::to_string(feed.drawEverySeconds) + " s"
+                               : std::string("serving stored draws only");
   log("listening on" + listening + " (" + mode + ", database " + single(parsed, "--db", kDefaultDb) + ", " +
       std::to_string(threads) + " threads)");
   if (!settings.releasePath.empty() && settings.announcedVersion == "1.46") {

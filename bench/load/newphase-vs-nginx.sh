@@ -46,9 +46,17 @@ http {
   }
 }
 CONF
+# nginx's workers run as another user: they must be able to read the file.
+chmod -R a+rX "$work"
 nginx -c "$work/nginx.conf" &
 nginx_pid=$!
-sleep 0.5
+for _ in $(seq 50); do curl -sf "http://127.0.0.1:$nginx_port/newphase" >/dev/null 2>&1 && break; sleep 0.1; done
+# Compare like with like: both must answer the same body.
+if [[ "$(curl -sf "http://127.0.0.1:$nginx_port/newphase")" != "$(cat "$work/www/newphase")" ]]; then
+  echo "nginx does not serve the newest-issue body; see $work/nginx-error.log" >&2
+  cat "$work/nginx-error.log" >&2
+  exit 1
+fi
 
 run() {  # name url connections
   local out
@@ -69,8 +77,14 @@ for connections in 50 400; do
 done
 
 if [[ -x build/native/bench/k3load ]]; then
-  echo "enciphered call (handshake + select_draw / newestdraw / init):"
+  echo "enciphered call (handshake + call; the draws come from memory, SQLite is not on this path):"
   for connections in 50 400; do
     build/native/bench/k3load --url "http://127.0.0.1:$service_port/" --connections $connections --seconds "$seconds"
+  done
+  # The three functions differ in the size of what is enciphered: 50 draws, one draw, the
+  # configuration.  Side by side they show what the cipher and the reply size cost.
+  for function in newestdraw init; do
+    build/native/bench/k3load --url "http://127.0.0.1:$service_port/" --connections 50 --seconds "$seconds" \
+      --function $function
   done
 fi

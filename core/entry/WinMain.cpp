@@ -6,18 +6,30 @@
 
 #include "core/AppInfo.h"
 #include "core/Application.h"
+#include "platform/win32/Win32Clipboard.h"
+#include "platform/win32/Win32Clock.h"
 #include "platform/win32/Win32FileSystem.h"
+#include "platform/win32/Win32HttpClient.h"
 #include "platform/win32/Win32MessageBoxes.h"
+#include "platform/win32/Win32Shell.h"
 #include "platform/win32/Win32UiToolkit.h"
 
 int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
   k3::Win32FileSystem files;
   k3::Win32MessageBoxes messages(k3::AppInfo::builtIn().shortName);
   k3::Win32UiToolkit ui(instance);
+  k3::Win32HttpClient http;
+  k3::Win32Clock clock;
+  k3::Win32Clipboard clipboard;
+  k3::Win32Shell shell;
   k3::Application application(k3::PlatformServices{
       .files = files,
       .messages = messages,
       .ui = ui,
+      .http = http,
+      .clock = clock,
+      .clipboard = clipboard,
+      .shell = shell,
       // Called after the clean-up, possibly from inside a window procedure: end right here.
       .terminate =
           [](int code) {

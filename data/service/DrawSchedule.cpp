@@ -22,7 +22,11 @@ class BusyFlag {
   bool& flag_;
 };
 
-std::string twoDigits(std::int64_t number) { return (number < 10 ? "0" : "") + std::to_string(number); }
+std::string twoDigits(std::int64_t number) {
+  std::string text = std::to_string(number);
+  if (number < 10) text.insert(text.begin(), '0');
+  return text;
+}
 
 }  // namespace
 

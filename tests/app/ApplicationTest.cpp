@@ -1,9 +1,19 @@
+// The whole program over the in-memory platform: start-up in its order, the main window
+// connected and loaded through the real wiring, and every way out through the one exit.
 #include <gtest/gtest.h>
+
+#include <functional>
 
 #include "core/Application.h"
 #include "core/LongLivedObjects.h"
 #include "core/text/GbkLiteral.h"
+#include "data/service/InitConfig.h"
+#include "plan/PlanManager.h"
+#include "tests/support/FakeClipboard.h"
+#include "tests/support/FakeClock.h"
+#include "tests/support/FakeDataService.h"
 #include "tests/support/FakeFileSystem.h"
+#include "tests/support/FakeShell.h"
 #include "tests/support/FakeUiToolkit.h"
 #include "tests/support/RecordingMessageBoxes.h"
 
@@ -16,15 +26,8 @@ struct ProgramEnded {
 
 class ApplicationTest : public testing::Test {
  protected:
-  Application makeApplication() {
-    return Application(PlatformServices{files, messages, ui, [this](int code) {
-                                          ++terminations;
-                                          throw ProgramEnded{code};
-                                        }});
-  }
-
   // Runs the program until it ends; returns its exit code.
-  int runToEnd(Application& app) {
+  int runToEnd() {
     try {
       app.run();
     } catch (const ProgramEnded& ended) {
@@ -33,22 +36,32 @@ class ApplicationTest : public testing::Test {
     ADD_FAILURE() << "the program did not end through the exit operation";
     return -1;
   }
+  WindowId mainWindow() const { return ui.windowsNamed("MainWindow").front(); }
 
   test::FakeFileSystem files;
   test::RecordingMessageBoxes messages;
   test::FakeUiToolkit ui;
+  test::FakeDataService service;
+  test::FakeClock clock;
+  test::FakeClipboard clipboard;
+  test::FakeShell shell;
   int terminations = 0;
+  Application app{PlatformServices{files, messages, ui, service, clock, clipboard, shell, [this](int code) {
+                                     ++terminations;
+                                     throw ProgramEnded{code};
+                                   }}};
 };
 
 TEST_F(ApplicationTest, LeftoverUpdaterIsRemovedBeforeTheWindowOpens) {
   const std::string updater = "C:\\k3\\更新器.exe"_gbk;
   files.files[updater] = "MZ";
   files.files["C:\\k3\\other.exe"] = "MZ";
-  bool updaterGoneWhenWindowLoaded = false;
-  ui.duringLoop = [&] { updaterGoneWhenWindowLoaded = !files.fileExists(updater); };
-  Application app = makeApplication();
-  runToEnd(app);
-  EXPECT_TRUE(updaterGoneWhenWindowLoaded);
+  std::optional<bool> updaterThereAtConnect;
+  service.duringExchange = [&] {
+    if (!updaterThereAtConnect) updaterThereAtConnect = files.fileExists(updater);
+  };
+  EXPECT_EQ(runToEnd(), 0);
+  EXPECT_EQ(updaterThereAtConnect, false);
   EXPECT_TRUE(files.fileExists("C:\\k3\\other.exe"));
   EXPECT_EQ(app.updaterPath(), updater);
 }
@@ -57,39 +70,95 @@ TEST_F(ApplicationTest, AnUndeletableUpdaterDoesNotStopStartUp) {
   const std::string updater = "C:\\k3\\更新器.exe"_gbk;
   files.files[updater] = "MZ";
   files.readOnly.insert(updater);
-  Application app = makeApplication();
-  EXPECT_EQ(runToEnd(app), 0);
-  EXPECT_EQ(ui.windows.size(), 1u);
+  bool running = false;
+  ui.duringLoop = [&] { running = app.objects()->windowReady == 1; };
+  EXPECT_EQ(runToEnd(), 0);
+  EXPECT_TRUE(running);
   EXPECT_TRUE(messages.shown.empty());
 }
 
-TEST_F(ApplicationTest, MainWindowCarriesTheShortName) {
-  Application app = makeApplication();
-  runToEnd(app);
-  ASSERT_EQ(ui.windows.size(), 1u);
-  EXPECT_EQ(ui.windows[0].caption, "曜衡江苏快3全能版"_gbk);
+TEST_F(ApplicationTest, TheMainWindowRunsConnectedAndLoaded) {
+  ui.duringLoop = [&] {
+    LongLivedObjects& objects = *app.objects();
+    EXPECT_EQ(ui.window(mainWindow()).caption, "曜衡江苏快3全能版"_gbk);
+    EXPECT_EQ(objects.initConfig->drawUrl, test::FakeDataService::kDrawUrl);
+    EXPECT_EQ(objects.plans->getSlotCount(), 16);
+    EXPECT_EQ(objects.plans->plannerNameText(), "红马计划"_gbk);
+    EXPECT_EQ(objects.drawHistory->size(), 50u);
+    EXPECT_EQ(objects.currentDraw->latest.issue, "041");
+    EXPECT_EQ(objects.settingsPath, "C:\\work\\配置.ini"_gbk);
+    EXPECT_EQ(ui.timerPeriod(ui.control(mainWindow(), "时钟_剩余开奖时间"_gbk)), 100);
+    EXPECT_EQ(ui.windowNamed("SplashWindow"_gbk), 0);
+    EXPECT_EQ(ui.copiesOf(ui.control(mainWindow(), "超级按钮_计划员"_gbk)).size(), 8u);
+    EXPECT_EQ(ui.invalidUses, 0);
+    // Copying goes to the desktop's clipboard.
+    ASSERT_TRUE(ui.click(ui.copiesOf(ui.control(mainWindow(), "超级按钮_公式"_gbk)).front()));
+    ASSERT_TRUE(ui.click(ui.control(mainWindow(), "超级按钮_复制"_gbk)));
+    EXPECT_EQ(clipboard.content, ui.text(ui.control(mainWindow(), "编辑框_计划"_gbk)));
+    EXPECT_FALSE(clipboard.content->empty());
+  };
+  EXPECT_EQ(runToEnd(), 0);
   EXPECT_EQ(ui.loopsRun, 1);
+  EXPECT_TRUE(messages.shown.empty());
+  EXPECT_EQ(files.files.at("C:\\work\\配置.ini"_gbk), "[曜衡江苏快3全能版]\r\n公式期数=3\r\n"_gbk);
 }
 
-TEST_F(ApplicationTest, EveryExitPathCleansUpOnceWithCodeZero) {
+TEST_F(ApplicationTest, AnAcceptedUpdateEndsTheProgramWithWordOfWhereItIs) {
+  service.setInitData({{"drawurl", test::FakeDataService::kDrawUrl},
+                       {"newphase", test::FakeDataService::kNewIssueUrl},
+                       {"version", "1.5"},
+                       {"proupurl", "http://127.0.0.1:19200/new.exe"}});
+  messages.answer = MessageAnswer::Ok;
+  EXPECT_EQ(runToEnd(), 0);
+  EXPECT_EQ(ui.loopsRun, 0);
+  ASSERT_EQ(messages.shown.size(), 2u);
+  EXPECT_EQ(messages.shown[0].text, "曜衡江苏快3全能版已经更新至1.5\r\n点击确定立即更新"_gbk);
+  EXPECT_NE(messages.shown[1].text.find("http://127.0.0.1:19200/new.exe"), std::string::npos);
+}
+
+TEST(ApplicationExit, EveryPathCleansUpOnceWithCodeZero) {
   struct Path {
     const char* name;
+    std::function<void(test::FakeDataService&)> arrange;  // before the program starts
     std::function<void(test::FakeUiToolkit&)> duringLoop;
+    std::function<void(test::FakeUiToolkit&)> duringPump;
   } paths[] = {
-      {"close request", [](test::FakeUiToolkit& ui) { ui.windows[0].events.onCloseRequest(); }},
-      {"message loop ends", [](test::FakeUiToolkit&) {}},
+      {"close request", {}, [](test::FakeUiToolkit& ui) { ui.requestClose(ui.windowNamed("MainWindow")); }, {}},
+      {"close button",
+       {},
+       [](test::FakeUiToolkit& ui) { ui.click(ui.control(ui.windowNamed("MainWindow"), "图形按钮1"_gbk)); },
+       {}},
+      {"message loop ends", {}, [](test::FakeUiToolkit&) {}, {}},
+      {"no data service", [](test::FakeDataService& service) { service.down = true; }, {}, {}},
+      {"no draws", [](test::FakeDataService& service) { service.setError("select_draw", "7", "x"); }, {}, {}},
+      {"busy window closed",
+       {},
+       {},
+       [](test::FakeUiToolkit& ui) {
+         if (const WindowId splash = ui.windowNamed("SplashWindow")) ui.requestClose(splash);
+       }},
   };
-  for (const auto& path : paths) {
-    test::FakeUiToolkit freshUi;
+  for (const Path& path : paths) {
+    test::FakeFileSystem files;
+    test::RecordingMessageBoxes messages;
+    test::FakeUiToolkit ui;
+    test::FakeDataService service;
+    test::FakeClock clock;
+    test::FakeClipboard clipboard;
+    test::FakeShell shell;
     int ends = 0;
-    Application app(PlatformServices{files, messages, freshUi, [&](int code) {
+    Application app(PlatformServices{files, messages, ui, service, clock, clipboard, shell, [&](int code) {
                                        ++ends;
                                        throw ProgramEnded{code};
                                      }});
+    if (path.arrange) path.arrange(service);
     LongLivedObjects* objectsWhileRunning = nullptr;
-    freshUi.duringLoop = [&] {
+    ui.duringLoop = [&] {
       objectsWhileRunning = app.objects();
-      path.duringLoop(freshUi);
+      if (path.duringLoop) path.duringLoop(ui);
+    };
+    ui.duringPump = [&] {
+      if (path.duringPump) path.duringPump(ui);
     };
     int code = -1;
     try {
@@ -99,23 +168,11 @@ TEST_F(ApplicationTest, EveryExitPathCleansUpOnceWithCodeZero) {
     }
     EXPECT_EQ(code, 0) << path.name;
     EXPECT_EQ(ends, 1) << path.name;
-    EXPECT_NE(objectsWhileRunning, nullptr) << path.name;
+    EXPECT_EQ(objectsWhileRunning != nullptr, static_cast<bool>(path.duringLoop)) << path.name;
     EXPECT_EQ(app.objects(), nullptr) << path.name << ": the clean-up released the objects";
     app.cleanUp();  // a second clean-up finds nothing left to do
-    EXPECT_EQ(app.objects(), nullptr);
+    EXPECT_EQ(app.objects(), nullptr) << path.name;
   }
-}
-
-TEST_F(ApplicationTest, ObjectsAreReadyWhileTheWindowRuns) {
-  Application app = makeApplication();
-  bool ready = false;
-  ui.duringLoop = [&] {
-    LongLivedObjects* objects = app.objects();
-    ready = objects && objects->plans && objects->drawHistory && objects->currentDraw && objects->newestDraw &&
-            objects->formulaNames->create("和值大小"_gbk, "和值大小"_gbk) != nullptr;
-  };
-  runToEnd(app);
-  EXPECT_TRUE(ready);
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <functional>
 #include <string>
 #include <vector>
@@ -181,19 +182,21 @@ TEST_F(ClientTest, NewestDrawItems) {
 TEST_F(ClientTest, NewestIssue) {
   ASSERT_TRUE(initialize());
   struct Case {
-    HttpReply reply;
-    std::string issue;
-  } cases[] = {
-      {{true, 200, "20261211041", -1}, "20261211041"},
-      {{true, 200, "", 0}, ""},
-      {{true, 404, "Not Found", 9}, ""},  // an error page is not an issue number
-      {{false, 0, "", -1}, ""},
+    bool exchanged;
+    int status;
+    const char* body;
+    const char* issue;
+  } const cases[] = {
+      {true, 200, "20261211041", "20261211041"},
+      {true, 200, "", ""},
+      {true, 404, "Not Found", ""},  // an error page is not an issue number
+      {false, 0, "", ""},
   };
-  for (const auto& c : cases) {
+  for (const Case& c : cases) {
     client.setLastError("");
-    service.newestIssueReply = c.reply;
-    EXPECT_EQ(client.newestIssue(), c.issue) << c.reply.status;
-    EXPECT_EQ(client.lastError(), c.issue.empty() ? "最新期号获取失败!"_gbk : "") << c.reply.status;
+    service.newestIssueReply = HttpReply{c.exchanged, c.status, c.body, static_cast<std::int64_t>(std::strlen(c.body))};
+    EXPECT_EQ(client.newestIssue(), c.issue) << c.status;
+    EXPECT_EQ(client.lastError(), *c.issue == '\0' ? "最新期号获取失败!"_gbk : "") << c.status;
   }
 }
 

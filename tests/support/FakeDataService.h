@@ -9,6 +9,7 @@
 #include <map>
 #include <nlohmann/json.hpp>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -78,7 +79,7 @@ class FakeDataService : public HttpClient {
   HttpReply post(const std::string& url, const HttpHeaders& headers, const std::string& body) override {
     posts.push_back({url, headers, body});
     if (duringExchange) duringExchange();
-    if (down) return {};
+    if (down || unreachable.count(url)) return {};
     if (body.rfind("DATA=GETRAND?", 0) == 0) {
       ++handshakes;
       if (!handshakeScript.empty()) return next(handshakeScript);
@@ -120,6 +121,7 @@ class FakeDataService : public HttpClient {
   std::string callKey = "k3Xq81";
   std::map<std::string, ServiceFunction> functions;
   bool down = false;                      // nothing is exchanged at all
+  std::set<std::string> unreachable;      // addresses where nothing answers
   std::deque<HttpReply> handshakeScript;  // answers of the next handshakes, in order
   std::deque<HttpReply> callScript;       // answers of the next calls, in order
   HttpReply newestIssueReply = ok("20261211041");

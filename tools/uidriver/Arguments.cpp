@@ -44,4 +44,28 @@ std::optional<unsigned long> Arguments::number(const std::wstring& name, unsigne
   return std::wcstoul(text.c_str(), nullptr, 10);
 }
 
+std::optional<unsigned long> Arguments::seconds(const std::wstring& name, unsigned long fallbackMs) const {
+  const auto found = options_.find(name);
+  if (found == options_.end()) return fallbackMs;
+  const std::wstring& text = found->second;
+  const std::size_t point = text.find(L'.');
+  const std::wstring whole = text.substr(0, point);
+  const std::wstring fraction = point == std::wstring::npos ? L"" : text.substr(point + 1);
+  const auto digitsOnly = [](const std::wstring& part) {
+    return part.find_first_not_of(L"0123456789") == std::wstring::npos;
+  };
+  if (whole.empty() || whole.size() > 6 || fraction.size() > 3 || !digitsOnly(whole) || !digitsOnly(fraction)) {
+    return std::nullopt;
+  }
+  unsigned long milliseconds = std::wcstoul(whole.c_str(), nullptr, 10) * 1000;
+  const std::wstring thousandths = (fraction + L"000").substr(0, 3);
+  milliseconds += std::wcstoul(thousandths.c_str(), nullptr, 10);
+  return milliseconds;
+}
+
+const std::wstring* Arguments::option(const std::wstring& name) const {
+  const auto found = options_.find(name);
+  return found == options_.end() ? nullptr : &found->second;
+}
+
 }  // namespace uidriver

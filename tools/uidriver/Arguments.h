@@ -21,6 +21,11 @@ class Arguments {
   bool hasFlag(const std::wstring& name) const { return flags_.contains(name); }
   // The option's value as a non-negative number; `fallback` when absent, empty when malformed.
   std::optional<unsigned long> number(const std::wstring& name, unsigned long fallback) const;
+  // The option's value in seconds ("2" or "0.5") as milliseconds; `fallbackMs` when absent,
+  // empty when malformed.
+  std::optional<unsigned long> seconds(const std::wstring& name, unsigned long fallbackMs) const;
+  // The option's value; null when absent.
+  const std::wstring* option(const std::wstring& name) const;
 
  private:
   std::vector<std::wstring> positional_;

@@ -1,6 +1,6 @@
 // uidriver <command> [arguments]: reads and operates the windows of other programs for the
-// end-to-end tests.  Output is UTF-8; exit code 0 on success, 1 when a window is not found,
-// 2 on a usage error.
+// end-to-end tests.  Output is UTF-8; exit code 0 on success, 1 when a window or control is
+// not found or an awaited state does not come, 2 on a usage error.
 #include <windows.h>
 
 #include <vector>
@@ -8,9 +8,16 @@
 #include "Arguments.h"
 #include "Command.h"
 #include "Console.h"
+#include "ControlAddress.h"
 
 namespace uidriver {
 namespace {
+
+std::vector<std::wstring> withCodes() {
+  std::vector<std::wstring> options = kAddressOptions;
+  options.push_back(L"--codes");
+  return options;
+}
 
 const std::vector<Command>& commands() {
   static const std::vector<Command> table = {
@@ -21,6 +28,37 @@ const std::vector<Command>& commands() {
        &runWaitWindow},
       {L"close", "<caption> [--timeout-ms N]", {L"--timeout-ms"}, {}, &runClose},
       {L"list", "[--include-hidden]", {}, {L"--include-hidden"}, &runList},
+      {L"controls", "<window> [--design D] [--timeout S]", {L"--design", L"--timeout"}, {}, &runControls},
+      {L"text", "<window> <name> | <window> --caption <text> [--in <canvas>]", kAddressOptions, {}, &runText},
+      {L"wait-text",
+       "<window> <name> <text> [--timeout S] [--contains]",
+       kAddressOptions,
+       {L"--contains"},
+       &runWaitText},
+      {L"click", "<window> <name> | <window> --caption <text> [--in <canvas>]", kAddressOptions, {}, &runClick},
+      {L"checked", "<window> <name> | <window> --caption <text> [--in <canvas>]", kAddressOptions, {}, &runChecked},
+      {L"rows", "<window> <name> [--states]", kAddressOptions, {L"--states"}, &runRows},
+      {L"tick", "<window> <name> <row> [--off]", kAddressOptions, {L"--off"}, &runTick},
+      {L"select-row", "<window> <name> <row>", kAddressOptions, {}, &runSelectRow},
+      {L"select-combo", "<window> <name> <index>", kAddressOptions, {}, &runSelectCombo},
+      {L"type",
+       "<window> <name> <text> | <window> <name> --codes N,N... [--select-all]",
+       withCodes(),
+       {L"--select-all"},
+       &runType},
+      {L"set-text", "<window> <name> <text>", kAddressOptions, {}, &runSetText},
+      {L"wheel",
+       "<window> <name> <steps> | <window> --caption <text> [--in <canvas>] <steps>",
+       kAddressOptions,
+       {},
+       &runWheel},
+      {L"balloon", "<window> [--timeout S]", {L"--design", L"--timeout"}, {}, &runBalloon},
+      {L"message-box",
+       "[--caption <text>] [--of <window>] [--press ok|cancel|yes|no|retry] [--timeout S]",
+       {L"--caption", L"--of", L"--press", L"--timeout"},
+       {},
+       &runMessageBox},
+      {L"clipboard", "[--set <text>]", {L"--set"}, {}, &runClipboard},
   };
   return table;
 }

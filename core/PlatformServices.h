@@ -1,0 +1,28 @@
+#pragma once
+// The operating system as the program meets it, passed in by the entry: the real Windows
+// services in the program, in-memory fakes in the tests.
+#include <functional>
+
+namespace k3 {
+
+class Clipboard;
+class Clock;
+class FileSystem;
+class HttpClient;
+class MessageBoxes;
+class Shell;
+class UiToolkit;
+
+struct PlatformServices {
+  FileSystem& files;
+  MessageBoxes& messages;
+  UiToolkit& ui;
+  HttpClient& http;
+  Clock& clock;
+  Clipboard& clipboard;
+  Shell& shell;
+  // Ends the process with the exit code; does not return (std::exit in the real program).
+  std::function<void(int)> terminate;
+};
+
+}  // namespace k3

@@ -1,0 +1,18 @@
+#include "core/SettingsFile.h"
+
+#include "core/ProfileFile.h"
+#include "core/text/GbkLiteral.h"
+
+namespace k3 {
+
+std::string settingsPathIn(const std::string& directory) { return directory + "\\配置.ini"_gbk; }
+
+std::string SettingsFile::readSetting(const std::string& key, const std::string& defaultValue) const {
+  return readProfileString(*files_, *path_, *section_, key, defaultValue);
+}
+
+void SettingsFile::writeSetting(const std::string& key, const std::string& value) {
+  writeProfileString(*files_, *path_, *section_, key, value);
+}
+
+}  // namespace k3

@@ -1,0 +1,33 @@
+#include "core/UpdateOffer.h"
+
+#include <charconv>
+
+#include "core/AppInfo.h"
+#include "core/UpdaterLauncher.h"
+#include "core/text/GbkLiteral.h"
+#include "platform/MessageBoxes.h"
+
+namespace k3 {
+
+float versionNumber(const std::string& text) {
+  const char* begin = text.data();
+  const char* end = text.data() + text.size();
+  while (begin != end && (*begin == ' ' || *begin == '\t')) ++begin;
+  if (begin != end && *begin == '+') ++begin;
+  float number = 0;
+  // from_chars, not strtof: the decimal point must not depend on the C locale.
+  if (std::from_chars(begin, end, number, std::chars_format::fixed).ec != std::errc{}) return 0;
+  return number;
+}
+
+bool UpdateOffer::checkForUpdate(const std::string& latestVersion, const std::string& updateUrl) {
+  if (!(versionNumber(latestVersion) > versionNumber(appInfo_->version))) return true;
+  if (beforePrompt_) beforePrompt_();
+  const std::string prompt = appInfo_->shortName + "已经更新至"_gbk + latestVersion + "\r\n点击确定立即更新"_gbk;
+  if (messages_->show(prompt, MessageButtons::OkCancel, MessageIcon::None) != MessageAnswer::Ok) return false;
+  launcher_->launchUpdater(appInfo_->shortName, appInfo_->version, latestVersion, updateUrl,
+                           appInfo_->fullTitle + ".exe");
+  return false;
+}
+
+}  // namespace k3

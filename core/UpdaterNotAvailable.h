@@ -1,0 +1,25 @@
+#pragma once
+// Stands in for the updater hand-off until the updater program is part of the build (the
+// update hand-off provides the real launcher): it tells the user where the new version is,
+// and the program then ends as it would after starting the updater.
+#include "core/UpdaterLauncher.h"
+#include "core/text/GbkLiteral.h"
+#include "platform/MessageBoxes.h"
+
+namespace k3 {
+
+class UpdaterNotAvailable : public UpdaterLauncher {
+ public:
+  explicit UpdaterNotAvailable(MessageBoxes& messages) : messages_(&messages) {}
+
+  void launchUpdater(const std::string&, const std::string&, const std::string& newestVersion,
+                     const std::string& updateUrl, const std::string&) override {
+    messages_->show("此版本还不能自动更新，请手动下载新版本 "_gbk + newestVersion + "：\r\n"_gbk + updateUrl,
+                    MessageButtons::Ok, MessageIcon::None);
+  }
+
+ private:
+  MessageBoxes* messages_;
+};
+
+}  // namespace k3

@@ -1,0 +1,37 @@
+#include "mainwindow/MainWindowController.h"
+
+#include "core/SettingsFile.h"
+#include "core/text/GbkLiteral.h"
+#include "groupsend/PlanBroadcastList.h"
+#include "mainwindow/LoadingSteps.h"
+#include "mainwindow/MainWindowParts.h"
+#include "mainwindow/MainWindowView.h"
+#include "mainwindow/PreparationSteps.h"
+#include "plan/PlanManager.h"
+#include "platform/UiToolkit.h"
+
+namespace k3 {
+
+bool MainWindowController::prepareWindow(const std::string& formulaList, ControlRef plannerTemplate,
+                                         ControlRef formulaTemplate, ControlRef planBox) {
+  return PreparationSteps(*parts_).run(formulaList, plannerTemplate, formulaTemplate, planBox);
+}
+
+bool MainWindowController::loadData() { return LoadingSteps(*parts_, *this).run(); }
+
+void MainWindowController::applyFormulaPeriods() {
+  MainWindowParts& p = *parts_;
+  p.plans.clearEntries();
+  const int periods = p.view.formulaPeriods();
+  p.plans.setPlanLength(periods, "", false);
+  for (auto draw = p.drawHistory.rbegin(); draw != p.drawHistory.rend(); ++draw) p.broadcast.onNewDraw(*draw);
+  p.settings.writeSetting("公式期数"_gbk, std::to_string(periods));
+}
+
+void MainWindowController::showCurrentDraw(const DrawPair& pair) {
+  MainWindowParts& p = *parts_;
+  p.view.showDraw("当前期号:"_gbk + pair.latest.issue, pair.latest.numbers);
+  p.ui.pumpPendingEvents();
+}
+
+}  // namespace k3

@@ -1,0 +1,20 @@
+#pragma once
+// The canvas: a child window that holds other controls on a background of one colour.  It
+// passes its children's notifications up to the top-level window, whose procedure turns
+// them into events, so a control inside a canvas behaves as one placed on the window.
+#include <windows.h>
+
+namespace k3 {
+
+inline constexpr wchar_t kCanvasClass[] = L"K3Canvas";
+
+// Registers the class once per process; false when that fails.
+bool registerCanvasClass(HINSTANCE instance);
+
+bool isCanvas(HWND window);
+// The colour starts white; setting it repaints the canvas and its children.
+void setCanvasColour(HWND canvas, COLORREF colour);
+COLORREF canvasColour(HWND canvas);
+HBRUSH canvasBrush(HWND canvas);  // owned by the canvas
+
+}  // namespace k3

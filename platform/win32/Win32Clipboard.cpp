@@ -1,0 +1,104 @@
+#include "platform/win32/Win32Clipboard.h"
+
+#include <cstring>
+
+#include "platform/win32/WideText.h"
+#include "platform/win32/Win32Error.h"
+
+namespace k3 {
+namespace {
+
+constexpr int kOpenAttempts = 20;
+constexpr DWORD kRetryMs = 25;
+
+// Closes the clipboard at the end of the scope.
+struct OpenClipboardScope {
+  ~OpenClipboardScope() { ::CloseClipboard(); }
+};
+
+// Owns a global memory block until it is handed to the clipboard.
+class GlobalBlock {
+ public:
+  explicit GlobalBlock(std::size_t bytes) : handle_(::GlobalAlloc(GMEM_MOVEABLE, bytes)) {}
+  ~GlobalBlock() {
+    if (handle_) ::GlobalFree(handle_);
+  }
+  GlobalBlock(const GlobalBlock&) = delete;
+  GlobalBlock& operator=(const GlobalBlock&) = delete;
+
+  HGLOBAL get() const { return handle_; }
+  HGLOBAL release() {
+    HGLOBAL handle = handle_;
+    handle_ = nullptr;
+    return handle;
+  }
+
+ private:
+  HGLOBAL handle_;
+};
+
+}  // namespace
+
+Win32Clipboard::Win32Clipboard()
+    : owner_(::CreateWindowExW(0, L"STATIC", L"k3 clipboard", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
+                               ::GetModuleHandleW(nullptr), nullptr)) {
+  if (!owner_) logLastError(L"CreateWindowExW(clipboard owner)");
+}
+
+Win32Clipboard::~Win32Clipboard() {
+  if (owner_) ::DestroyWindow(owner_);
+}
+
+bool Win32Clipboard::open() {
+  for (int attempt = 0; attempt < kOpenAttempts; ++attempt) {
+    if (::OpenClipboard(owner_)) return true;
+    ::Sleep(kRetryMs);
+  }
+  logLastError(L"OpenClipboard");
+  return false;
+}
+
+bool Win32Clipboard::setText(const std::string& text) {
+  const std::wstring wide = toWide(text);
+  GlobalBlock block((wide.size() + 1) * sizeof(wchar_t));
+  if (!block.get()) {
+    logLastError(L"GlobalAlloc");
+    return false;
+  }
+  void* memory = ::GlobalLock(block.get());
+  if (!memory) return false;
+  std::memcpy(memory, wide.c_str(), (wide.size() + 1) * sizeof(wchar_t));
+  ::GlobalUnlock(block.get());
+
+  if (!open()) return false;
+  OpenClipboardScope close;
+  if (!::EmptyClipboard()) {
+    logLastError(L"EmptyClipboard");
+    return false;
+  }
+  if (!::SetClipboardData(CF_UNICODETEXT, block.get())) {
+    logLastError(L"SetClipboardData");
+    return false;
+  }
+  block.release();  // the clipboard owns it now
+  return true;
+}
+
+std::optional<std::string> Win32Clipboard::text() {
+  if (!::IsClipboardFormatAvailable(CF_UNICODETEXT)) return std::nullopt;
+  if (!open()) return std::nullopt;
+  OpenClipboardScope close;
+  const HANDLE data = ::GetClipboardData(CF_UNICODETEXT);
+  if (!data) return std::nullopt;
+  const auto* characters = static_cast<const wchar_t*>(::GlobalLock(data));
+  if (!characters) return std::nullopt;
+  // Another program's data need not end in a null within its block.
+  const std::size_t capacity = ::GlobalSize(data) / sizeof(wchar_t);
+  std::size_t length = 0;
+  while (length < capacity && characters[length] != L'\0') ++length;
+  std::string text = fromWide(std::wstring_view(characters, length));
+  ::GlobalUnlock(data);
+  return text;
+}
+
+}  // namespace k3

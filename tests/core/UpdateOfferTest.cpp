@@ -1,0 +1,81 @@
+// The offer of a newer version: when it is made, what the user reads, and what each answer does.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "core/AppInfo.h"
+#include "core/UpdateOffer.h"
+#include "core/UpdaterLauncher.h"
+#include "core/text/GbkLiteral.h"
+#include "tests/support/RecordingMessageBoxes.h"
+
+namespace k3 {
+namespace {
+
+struct RecordingLauncher : UpdaterLauncher {
+  void launchUpdater(const std::string& shortName, const std::string& currentVersion, const std::string& newestVersion,
+                     const std::string& updateUrl, const std::string& executableName) override {
+    launches.push_back({shortName, currentVersion, newestVersion, updateUrl, executableName});
+  }
+  std::vector<std::vector<std::string>> launches;
+};
+
+class UpdateOfferTest : public testing::Test {
+ protected:
+  AppInfo appInfo = AppInfo::builtIn();
+  test::RecordingMessageBoxes messages;
+  RecordingLauncher launcher;
+  int splashClosings = 0;
+  UpdateOffer offer{appInfo, messages, launcher, [this] {
+                      EXPECT_TRUE(messages.shown.empty()) << "the busy window closes before the prompt";
+                      ++splashClosings;
+                    }};
+};
+
+TEST_F(UpdateOfferTest, OnlyAGreaterVersionIsOffered) {
+  const struct {
+    const char* version;
+    bool offered;
+  } cases[] = {
+      {"1.46", false}, {"1.5", true},  {"1.45", false},  {"", false},    {"abc", false},
+      {"2", true},     {"1.47", true}, {"1.460", false}, {" 1.5", true}, {"1.5beta", true},
+  };
+  for (const auto& c : cases) {
+    messages.shown.clear();
+    messages.answer = MessageAnswer::Cancel;
+    EXPECT_EQ(offer.checkForUpdate(c.version, "http://u/x.exe"), !c.offered) << c.version;
+    EXPECT_EQ(messages.shown.size(), c.offered ? 1u : 0u) << c.version;
+  }
+  EXPECT_TRUE(launcher.launches.empty());
+}
+
+TEST_F(UpdateOfferTest, DecliningEndsStartUpWithoutTheUpdater) {
+  messages.answer = MessageAnswer::Cancel;
+  EXPECT_FALSE(offer.checkForUpdate("1.5", "http://u/x.exe"));
+  ASSERT_EQ(messages.shown.size(), 1u);
+  EXPECT_EQ(messages.shown[0].text, "曜衡江苏快3全能版已经更新至1.5\r\n点击确定立即更新"_gbk);
+  EXPECT_EQ(messages.shown[0].buttons, MessageButtons::OkCancel);
+  EXPECT_EQ(messages.shown[0].icon, MessageIcon::None);
+  EXPECT_EQ(splashClosings, 1);
+  EXPECT_TRUE(launcher.launches.empty());
+}
+
+TEST_F(UpdateOfferTest, AcceptingHandsOverToTheUpdater) {
+  messages.answer = MessageAnswer::Ok;
+  EXPECT_FALSE(offer.checkForUpdate("1.5", "http://u/x.exe"));
+  ASSERT_EQ(launcher.launches.size(), 1u);
+  EXPECT_EQ(launcher.launches[0], (std::vector<std::string>{"曜衡江苏快3全能版"_gbk, "1.46", "1.5", "http://u/x.exe",
+                                                            "曜衡江苏快3计划全能版.exe"_gbk}));
+}
+
+TEST(VersionNumber, ComparesAsSinglePrecision) {
+  EXPECT_EQ(versionNumber("1.46"), 1.46f);
+  EXPECT_EQ(versionNumber("0"), 0.0f);
+  EXPECT_EQ(versionNumber("x1"), 0.0f);
+  // Equal as floats although the texts differ: no offer.
+  EXPECT_FALSE(versionNumber("1.46000001") > versionNumber("1.46"));
+}
+
+}  // namespace
+}  // namespace k3
