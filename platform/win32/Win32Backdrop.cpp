@@ -20,9 +20,6 @@ void paintPlainBackdrop(HDC dc, int width, int height, bool ownFrame, const std:
   if (!ownFrame) return;
 
   fillGradient(dc, RECT{0, 0, width, kPlainBandHeight}, palette::kBandLeft, palette::kBandRight, false);
-  // Without a system frame the window needs an edge of its own against the desktop.
-  GdiObject<HBRUSH> edge(::CreateSolidBrush(palette::kBandLeft));
-  ::FrameRect(dc, &all, edge.get());
 
   Selection selected(dc, font);
   ::SetBkMode(dc, TRANSPARENT);

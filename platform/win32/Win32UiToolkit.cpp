@@ -15,7 +15,9 @@ constexpr wchar_t kWindowClass[] = L"K3TopLevelWindow";
 
 // Own-frame windows draw their title line themselves; they keep the system menu and the
 // minimise box so that the taskbar can restore and close them.
-constexpr DWORD kOwnFrameStyle = WS_POPUP | WS_MINIMIZEBOX | WS_SYSMENU | WS_CLIPCHILDREN;
+// A thin system border gives the frameless windows an edge against the desktop that no
+// control placed at the window's edge can paint over.
+constexpr DWORD kOwnFrameStyle = WS_POPUP | WS_BORDER | WS_MINIMIZEBOX | WS_SYSMENU | WS_CLIPCHILDREN;
 constexpr DWORD kSystemFrameStyle = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_CLIPCHILDREN;
 
 // The outer rectangle of a window whose client area has the design's size and place.

@@ -187,13 +187,17 @@ TEST_F(Win32UiToolkitTest, OwnFrameWindowsArePopupsAndOthersHaveAFrameAroundTheD
   const HWND popup = ui.windowHandle(load(own, true));
   const HWND system = ui.windowHandle(load(framed, false));
 
-  RECT place;
-  ::GetWindowRect(popup, &place);
-  EXPECT_EQ(place.left, 40);
-  EXPECT_EQ(place.top, 40);
-  EXPECT_EQ(place.right - place.left, 400);
-  EXPECT_EQ(place.bottom - place.top, 300);
+  // The window opens at the design's place; its client area has the design's size, the thin
+  // border lies around it.
+  RECT outer, place;
+  ::GetWindowRect(popup, &outer);
+  ::GetClientRect(popup, &place);
+  EXPECT_EQ(outer.left, 40);
+  EXPECT_EQ(outer.top, 40);
+  EXPECT_EQ(place.right, 400);
+  EXPECT_EQ(place.bottom, 300);
   const auto popupStyle = ::GetWindowLongPtrW(popup, GWL_STYLE);
+  EXPECT_NE(popupStyle & WS_BORDER, 0);
   EXPECT_NE(popupStyle & WS_POPUP, 0);
   EXPECT_NE(popupStyle & WS_SYSMENU, 0);
   EXPECT_NE(popupStyle & WS_MINIMIZEBOX, 0);
