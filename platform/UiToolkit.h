@@ -123,6 +123,16 @@ class UiToolkit {
   virtual void runMessageLoop() = 0;
   // Lets the events already waiting run, then returns.
   virtual void pumpPendingEvents() = 0;
+
+  // --- canvas drawing: what is drawn stays until cleared, is repainted with the canvas and
+  // is part of its picture, whether or not the canvas can be seen
+  virtual void clearCanvas(ControlRef canvas) = 0;
+  // Writes the lines one below the other, `lineHeight` pixels apart, under what was written
+  // since the last clear (the first at the top), in the canvas's font and a colour that shows
+  // on its background.
+  virtual void drawCanvasLines(ControlRef canvas, const std::vector<std::string>& lines, int lineHeight) = 0;
+  // The whole canvas at its current size as drawn, as a BMP file; empty when it cannot be taken.
+  virtual std::vector<std::uint8_t> canvasPicture(ControlRef canvas) const = 0;
 };
 
 }  // namespace k3

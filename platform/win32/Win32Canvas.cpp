@@ -2,15 +2,28 @@
 
 #include <cwchar>
 
+#include "platform/win32/Win32Backdrop.h"
 #include "platform/win32/Win32Error.h"
 #include "platform/win32/Win32Gdi.h"
 
 namespace k3 {
 namespace {
 
+// Written text starts a little in from the left edge.
+constexpr int kTextIndent = 4;
+
+struct WrittenLine {
+  std::wstring text;
+  int top = 0;
+  int height = 0;
+};
+
 struct CanvasState {
   COLORREF colour = RGB(255, 255, 255);
   GdiObject<HBRUSH> brush{::CreateSolidBrush(RGB(255, 255, 255))};
+  HFONT font = nullptr;  // the toolkit's, set through WM_SETFONT
+  std::vector<WrittenLine> lines;
+  int nextTop = 0;
 };
 
 CanvasState* stateOf(HWND canvas) {
@@ -51,6 +64,23 @@ LRESULT CALLBACK canvasProc(HWND canvas, UINT message, WPARAM wParam, LPARAM lPa
       ::GetClientRect(canvas, &client);
       ::FillRect(reinterpret_cast<HDC>(wParam), &client, canvasBrush(canvas));
       return 1;
+    }
+    case WM_PAINT: {
+      PAINTSTRUCT paint;
+      const HDC dc = ::BeginPaint(canvas, &paint);
+      RECT client;
+      ::GetClientRect(canvas, &client);
+      paintCanvas(canvas, dc, client.right, client.bottom);
+      ::EndPaint(canvas, &paint);
+      return 0;
+    }
+    case WM_SETFONT:
+      if (CanvasState* state = stateOf(canvas)) state->font = reinterpret_cast<HFONT>(wParam);
+      if (LOWORD(lParam)) ::InvalidateRect(canvas, nullptr, TRUE);
+      return 0;
+    case WM_GETFONT: {
+      const CanvasState* state = stateOf(canvas);
+      return reinterpret_cast<LRESULT>(state ? state->font : nullptr);
     }
     default:
       break;
@@ -98,6 +128,44 @@ COLORREF canvasColour(HWND canvas) {
 HBRUSH canvasBrush(HWND canvas) {
   const CanvasState* state = stateOf(canvas);
   return state ? state->brush.get() : static_cast<HBRUSH>(::GetStockObject(WHITE_BRUSH));
+}
+
+void clearCanvasText(HWND canvas) {
+  CanvasState* state = stateOf(canvas);
+  if (!state) return;
+  state->lines.clear();
+  state->nextTop = 0;
+  ::InvalidateRect(canvas, nullptr, TRUE);
+}
+
+void addCanvasLines(HWND canvas, const std::vector<std::wstring>& lines, int lineHeight) {
+  CanvasState* state = stateOf(canvas);
+  if (!state) return;
+  for (const std::wstring& line : lines) {
+    state->lines.push_back({line, state->nextTop, lineHeight});
+    state->nextTop += lineHeight;
+  }
+  ::InvalidateRect(canvas, nullptr, TRUE);
+}
+
+void paintCanvas(HWND canvas, HDC dc, int width, int height) {
+  const RECT area{0, 0, width, height};
+  ::FillRect(dc, &area, canvasBrush(canvas));
+  const CanvasState* state = stateOf(canvas);
+  if (!state || state->lines.empty()) return;
+  const COLORREF background = state->colour;
+  const int luminance =
+      (GetRValue(background) * 299 + GetGValue(background) * 587 + GetBValue(background) * 114) / 1000;
+  ::SetTextColor(dc, luminance < 128 ? palette::kOnDark : palette::kText);
+  ::SetBkMode(dc, TRANSPARENT);
+  Selection font(dc, state->font ? state->font : ::GetStockObject(DEFAULT_GUI_FONT));
+  for (const WrittenLine& line : state->lines) {
+    if (line.top >= height) break;
+    if (line.text.empty()) continue;
+    RECT place{kTextIndent, line.top, width, line.top + line.height};
+    ::DrawTextW(dc, line.text.c_str(), static_cast<int>(line.text.size()), &place,
+                DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX | DT_EXPANDTABS);
+  }
 }
 
 }  // namespace k3

@@ -4,6 +4,9 @@
 // them into events, so a control inside a canvas behaves as one placed on the window.
 #include <windows.h>
 
+#include <string>
+#include <vector>
+
 namespace k3 {
 
 inline constexpr wchar_t kCanvasClass[] = L"K3Canvas";
@@ -16,5 +19,12 @@ bool isCanvas(HWND window);
 void setCanvasColour(HWND canvas, COLORREF colour);
 COLORREF canvasColour(HWND canvas);
 HBRUSH canvasBrush(HWND canvas);  // owned by the canvas
+
+// Text written on the canvas stays, one line below the other, until it is cleared; the
+// canvas repaints it, and paintCanvas draws it anywhere, so a hidden canvas can be pictured.
+void clearCanvasText(HWND canvas);
+void addCanvasLines(HWND canvas, const std::vector<std::wstring>& lines, int lineHeight);
+// The background and the written lines into `dc`, for a canvas of the given size.
+void paintCanvas(HWND canvas, HDC dc, int width, int height);
 
 }  // namespace k3

@@ -86,6 +86,11 @@ class Win32UiToolkit : public UiToolkit {
   void setCheckItemTicked(ControlRef list, int index, bool ticked) override;
   int currentCheckItem(ControlRef list) const override;
 
+  // --- canvas drawing (Win32CanvasDrawing.cpp)
+  void clearCanvas(ControlRef canvas) override;
+  void drawCanvasLines(ControlRef canvas, const std::vector<std::string>& lines, int lineHeight) override;
+  std::vector<std::uint8_t> canvasPicture(ControlRef canvas) const override;
+
   // The handle of a window or control that exists, null otherwise (tests, tools).
   HWND windowHandle(WindowId window) const;
   HWND controlHandle(ControlRef control) const;

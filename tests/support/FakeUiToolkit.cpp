@@ -346,6 +346,29 @@ void FakeUiToolkit::deliverWaitingEvents() {
   }
 }
 
+void FakeUiToolkit::clearCanvas(ControlRef ref) {
+  if (FakeControl* control = live(ref)) {
+    control->drawnLines.clear();
+    ++control->canvasClears;
+  }
+}
+
+void FakeUiToolkit::drawCanvasLines(ControlRef ref, const std::vector<std::string>& lines, int lineHeight) {
+  FakeControl* control = live(ref);
+  if (!control) return;
+  control->drawnLines.insert(control->drawnLines.end(), lines.begin(), lines.end());
+  control->drawnLineHeight = lineHeight;
+}
+
+std::vector<std::uint8_t> FakeUiToolkit::canvasPicture(ControlRef ref) const {
+  const FakeControl* control = live(ref);
+  if (!control) return {};
+  std::string picture =
+      "picture " + std::to_string(control->bounds.width) + "x" + std::to_string(control->bounds.height);
+  for (const std::string& line : control->drawnLines) picture += "\n" + line;
+  return {picture.begin(), picture.end()};
+}
+
 // --- what the test reads
 
 WindowId FakeUiToolkit::windowNamed(const std::string& designName) const {

@@ -47,6 +47,9 @@ struct FakeControl {
   int timerPeriod = 0;
   std::string url;                       // web view: the page shown
   std::vector<std::string> navigations;  // web view: addresses the program asked for
+  std::vector<std::string> drawnLines;   // canvas: written since the last clear, in order
+  int drawnLineHeight = 0;               // canvas: the line height of the last write
+  int canvasClears = 0;
 };
 
 struct FakeWindow {
@@ -131,6 +134,12 @@ class FakeUiToolkit : public UiToolkit {
   int timerPeriod(ControlRef timer) const override;
 
   void navigate(ControlRef view, const std::string& url) override;
+
+  void clearCanvas(ControlRef canvas) override;
+  void drawCanvasLines(ControlRef canvas, const std::vector<std::string>& lines, int lineHeight) override;
+  // A stand-in for the image: the text "picture <width>x<height>" and then every drawn line,
+  // each after a line feed, as bytes.
+  std::vector<std::uint8_t> canvasPicture(ControlRef canvas) const override;
 
   // Delivers the waiting events, then runs `duringLoop`, then delivers what that left.
   void runMessageLoop() override;

@@ -1,0 +1,141 @@
+#include "platform/win32/Win32DesktopWindows.h"
+
+#include "platform/win32/WideText.h"
+#include "platform/win32/Win32BmpFile.h"
+#include "platform/win32/Win32ClipboardFormats.h"
+#include "platform/win32/Win32Error.h"
+
+namespace k3 {
+namespace {
+
+// Class names are at most 256 characters long.
+constexpr int kClassNameCapacity = 257;
+
+BOOL CALLBACK collectWindow(HWND window, LPARAM list) {
+  reinterpret_cast<std::vector<HWND>*>(list)->push_back(window);
+  return TRUE;
+}
+
+std::string classNameOf(HWND window) {
+  wchar_t name[kClassNameCapacity];
+  const int length = ::GetClassNameW(window, name, kClassNameCapacity);
+  return length > 0 ? fromWide(std::wstring_view(name, static_cast<std::size_t>(length))) : std::string();
+}
+
+// For another process's window this reads the title the system keeps; it sends no message, so
+// a hung program cannot stop the enumeration.
+std::string titleOf(HWND window) {
+  const int length = ::GetWindowTextLengthW(window);
+  if (length <= 0) return {};
+  std::wstring title(static_cast<std::size_t>(length) + 1, L'\0');
+  const int read = ::GetWindowTextW(window, title.data(), length + 1);
+  title.resize(read > 0 ? static_cast<std::size_t>(read) : 0);
+  return fromWide(title);
+}
+
+// Runs `call` with this thread's input attached to the foreground window's thread, so the
+// call sees that thread's focus and may move the foreground.
+template <class Call>
+void withForegroundInput(Call&& call) {
+  const HWND foreground = ::GetForegroundWindow();
+  const DWORD theirs = foreground ? ::GetWindowThreadProcessId(foreground, nullptr) : 0;
+  const DWORD ours = ::GetCurrentThreadId();
+  if (theirs == 0 || theirs == ours) {
+    call();
+    return;
+  }
+  const bool attached = ::AttachThreadInput(ours, theirs, TRUE) != FALSE;
+  call();
+  if (attached) ::AttachThreadInput(ours, theirs, FALSE);
+}
+
+}  // namespace
+
+Win32DesktopWindows::Win32DesktopWindows()
+    : owner_(::CreateWindowExW(0, L"STATIC", L"k3 clipboard snapshots", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
+                               ::GetModuleHandleW(nullptr), nullptr)) {
+  if (!owner_) logLastError(L"CreateWindowExW(clipboard snapshots)");
+}
+
+Win32DesktopWindows::~Win32DesktopWindows() {
+  if (owner_) ::DestroyWindow(owner_);
+}
+
+std::vector<TopLevelWindow> Win32DesktopWindows::topLevelWindows() {
+  std::vector<HWND> handles;
+  ::EnumWindows(&collectWindow, reinterpret_cast<LPARAM>(&handles));
+  std::vector<TopLevelWindow> windows;
+  windows.reserve(handles.size());
+  for (const HWND handle : handles) windows.push_back({toWindowHandle(handle), classNameOf(handle), titleOf(handle)});
+  return windows;
+}
+
+std::string Win32DesktopWindows::windowTitle(WindowHandle window) {
+  return isWindow(window) ? titleOf(toHwnd(window)) : std::string();
+}
+
+bool Win32DesktopWindows::isWindow(WindowHandle window) { return window != 0 && ::IsWindow(toHwnd(window)); }
+
+void Win32DesktopWindows::bringToTop(WindowHandle window) {
+  if (!::BringWindowToTop(toHwnd(window))) logLastError(L"BringWindowToTop");
+}
+
+bool Win32DesktopWindows::setForeground(WindowHandle window) {
+  const HWND target = toHwnd(window);
+  if (::SetForegroundWindow(target) && ::GetForegroundWindow() == target) return true;
+  // The system lets only the foreground program move the foreground; sharing the foreground
+  // thread's input makes the request come from there, as after a later draw in the background.
+  withForegroundInput([target] {
+    ::BringWindowToTop(target);
+    ::SetForegroundWindow(target);
+  });
+  return ::GetForegroundWindow() == target;
+}
+
+WindowHandle Win32DesktopWindows::foregroundWindow() { return toWindowHandle(::GetForegroundWindow()); }
+
+WindowHandle Win32DesktopWindows::focusWindowOfForeground() {
+  HWND focus = nullptr;
+  withForegroundInput([&focus] { focus = ::GetFocus(); });
+  return toWindowHandle(focus);
+}
+
+bool Win32DesktopWindows::sendKeys(const std::vector<KeyEvent>& events) {
+  if (events.empty()) return true;
+  std::vector<INPUT> inputs(events.size());
+  for (std::size_t i = 0; i < events.size(); ++i) {
+    INPUT& input = inputs[i];
+    input.type = INPUT_KEYBOARD;
+    input.ki.wVk = static_cast<WORD>(events[i].virtualKey);
+    input.ki.wScan = static_cast<WORD>(::MapVirtualKeyW(static_cast<UINT>(events[i].virtualKey), MAPVK_VK_TO_VSC));
+    input.ki.dwFlags = events[i].down ? 0 : KEYEVENTF_KEYUP;
+  }
+  const UINT sent = ::SendInput(static_cast<UINT>(inputs.size()), inputs.data(), sizeof(INPUT));
+  if (sent != inputs.size()) logLastError(L"SendInput");
+  return sent == inputs.size();
+}
+
+std::optional<std::string> Win32DesktopWindows::clipboardText() { return text_.text(); }
+
+bool Win32DesktopWindows::setClipboardText(const std::string& text) { return text_.setText(text); }
+
+bool Win32DesktopWindows::setClipboardPicture(const PictureData& picture, WindowHandle owner) {
+  const HBITMAP bitmap = bitmapFromBmpFile(picture);
+  if (!bitmap) return false;
+  // Opening the clipboard without a window would leave it without an owner, and then it
+  // refuses the bitmap.
+  const HWND opener = isWindow(owner) ? toHwnd(owner) : owner_;
+  return putBitmapOnClipboard(opener, bitmap);
+}
+
+std::optional<ClipboardSnapshot> Win32DesktopWindows::saveClipboard() { return saveClipboardFormats(owner_); }
+
+bool Win32DesktopWindows::restoreClipboard(const ClipboardSnapshot& snapshot) {
+  return restoreClipboardFormats(owner_, snapshot);
+}
+
+void Win32DesktopWindows::wait(int milliseconds) {
+  if (milliseconds > 0) ::Sleep(static_cast<DWORD>(milliseconds));
+}
+
+}  // namespace k3

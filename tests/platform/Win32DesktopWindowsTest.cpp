@@ -1,0 +1,299 @@
+// The desktop of the group send on Windows (needs a display): other windows found by class
+// and title, the foreground and synthesised keys, the whole clipboard borrowed and given back,
+// and a canvas taken as a picture and put on the clipboard as a bitmap.
+#include <gtest/gtest.h>
+#include <windows.h>
+// DROPFILES and DragQueryFileW need the Windows types first.
+#include <shellapi.h>
+#include <shlobj.h>
+
+#include <cstring>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "core/text/GbkLiteral.h"
+#include "platform/win32/Win32DesktopWindows.h"
+#include "platform/win32/Win32UiToolkit.h"
+
+namespace k3 {
+namespace {
+
+constexpr wchar_t kQqClass[] = L"TXGuiFoundation";
+
+// A stand-in for a messenger's chat window: the messenger's class, a title and an input box.
+class TestChatWindow {
+ public:
+  explicit TestChatWindow(const wchar_t* title) {
+    WNDCLASSEXW windowClass{};
+    windowClass.cbSize = sizeof windowClass;
+    windowClass.lpfnWndProc = &::DefWindowProcW;
+    windowClass.hInstance = ::GetModuleHandleW(nullptr);
+    windowClass.lpszClassName = kQqClass;
+    ::RegisterClassExW(&windowClass);  // already there for the second window: fine
+    hwnd_ = ::CreateWindowExW(0, kQqClass, title, WS_OVERLAPPEDWINDOW | WS_VISIBLE, 50, 50, 300, 200, nullptr, nullptr,
+                              ::GetModuleHandleW(nullptr), nullptr);
+    input_ = ::CreateWindowExW(0, L"EDIT", L"", WS_CHILD | WS_VISIBLE | ES_MULTILINE, 0, 0, 280, 150, hwnd_, nullptr,
+                               ::GetModuleHandleW(nullptr), nullptr);
+  }
+  ~TestChatWindow() { close(); }
+  TestChatWindow(const TestChatWindow&) = delete;
+  TestChatWindow& operator=(const TestChatWindow&) = delete;
+
+  void close() {
+    if (hwnd_ && ::IsWindow(hwnd_)) ::DestroyWindow(hwnd_);
+  }
+  HWND hwnd() const { return hwnd_; }
+  HWND input() const { return input_; }
+  std::wstring inputText() const {
+    wchar_t text[256];
+    const int length = ::GetWindowTextW(input_, text, 256);
+    return std::wstring(text, length > 0 ? static_cast<std::size_t>(length) : 0);
+  }
+
+ private:
+  HWND hwnd_ = nullptr;
+  HWND input_ = nullptr;
+};
+
+void pumpUntil(const std::function<bool()>& done, DWORD timeoutMs) {
+  const ULONGLONG deadline = ::GetTickCount64() + timeoutMs;
+  while (!done() && ::GetTickCount64() < deadline) {
+    ::MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
+    MSG message;
+    while (::PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+      ::TranslateMessage(&message);
+      ::DispatchMessageW(&message);
+    }
+  }
+}
+
+bool openClipboard() {
+  for (int attempt = 0; attempt < 40; ++attempt) {
+    if (::OpenClipboard(nullptr)) return true;
+    ::Sleep(25);
+  }
+  return false;
+}
+
+HGLOBAL blockOf(const void* bytes, std::size_t size) {
+  const HGLOBAL block = ::GlobalAlloc(GMEM_MOVEABLE, size);
+  std::memcpy(::GlobalLock(block), bytes, size);
+  ::GlobalUnlock(block);
+  return block;
+}
+
+std::vector<std::uint8_t> bytesOf(HANDLE block) {
+  const auto* memory = static_cast<const std::uint8_t*>(::GlobalLock(block));
+  std::vector<std::uint8_t> bytes(memory, memory + ::GlobalSize(block));
+  ::GlobalUnlock(block);
+  return bytes;
+}
+
+// The pixels of a bitmap as 32-bit values, top row first.
+std::vector<std::uint32_t> pixelsOf(HBITMAP bitmap, int width, int height) {
+  BITMAPINFO info{};
+  info.bmiHeader.biSize = sizeof info.bmiHeader;
+  info.bmiHeader.biWidth = width;
+  info.bmiHeader.biHeight = -height;
+  info.bmiHeader.biPlanes = 1;
+  info.bmiHeader.biBitCount = 32;
+  info.bmiHeader.biCompression = BI_RGB;
+  std::vector<std::uint32_t> pixels(static_cast<std::size_t>(width) * height);
+  const HDC screen = ::GetDC(nullptr);
+  ::GetDIBits(screen, bitmap, 0, height, pixels.data(), &info, DIB_RGB_COLORS);
+  ::ReleaseDC(nullptr, screen);
+  for (std::uint32_t& pixel : pixels) pixel &= 0xFFFFFF;
+  return pixels;
+}
+
+const std::vector<std::uint32_t> kPattern{0xFF0000, 0x00FF00, 0x0000FF, 0x123456, 0xFFFFFF, 0x000000,
+                                          0x808080, 0xABCDEF, 0x010203, 0xFEDCBA, 0x00FFFF, 0xFF00FF};
+
+HBITMAP patternBitmap() {
+  const HDC screen = ::GetDC(nullptr);
+  const HBITMAP bitmap = ::CreateCompatibleBitmap(screen, 4, 3);
+  BITMAPINFO info{};
+  info.bmiHeader.biSize = sizeof info.bmiHeader;
+  info.bmiHeader.biWidth = 4;
+  info.bmiHeader.biHeight = -3;
+  info.bmiHeader.biPlanes = 1;
+  info.bmiHeader.biBitCount = 32;
+  info.bmiHeader.biCompression = BI_RGB;
+  ::SetDIBits(screen, bitmap, 0, 3, kPattern.data(), &info, DIB_RGB_COLORS);
+  ::ReleaseDC(nullptr, screen);
+  return bitmap;
+}
+
+// A file list as the shell puts it on the clipboard.
+std::vector<std::uint8_t> fileList(const std::wstring& path) {
+  DROPFILES header{};
+  header.pFiles = sizeof header;
+  header.fWide = TRUE;
+  std::vector<std::uint8_t> bytes(sizeof header + (path.size() + 2) * sizeof(wchar_t), 0);
+  std::memcpy(bytes.data(), &header, sizeof header);
+  std::memcpy(bytes.data() + sizeof header, path.c_str(), path.size() * sizeof(wchar_t));
+  return bytes;
+}
+
+TEST(Win32DesktopWindowsTest, AMessengerWindowIsFoundByClassAndTitleUntilItCloses) {
+  Win32DesktopWindows desktop;
+  TestChatWindow chat(L"快3交流群");
+  const WindowHandle handle = toWindowHandle(chat.hwnd());
+  EXPECT_EQ(toHwnd(handle), chat.hwnd());
+
+  int found = 0;
+  for (const TopLevelWindow& window : desktop.topLevelWindows()) {
+    if (window.handle != handle) continue;
+    ++found;
+    EXPECT_EQ(window.className, "TXGuiFoundation");
+    EXPECT_EQ(window.title, "快3交流群"_gbk);
+  }
+  EXPECT_EQ(found, 1);
+  EXPECT_TRUE(desktop.isWindow(handle));
+  ::SetWindowTextW(chat.hwnd(), L"快3交流群（改名）");
+  EXPECT_EQ(desktop.windowTitle(handle), "快3交流群（改名）"_gbk);
+
+  chat.close();
+  EXPECT_FALSE(desktop.isWindow(handle));
+  EXPECT_EQ(desktop.windowTitle(handle), "");
+  EXPECT_FALSE(desktop.isWindow(0));
+  for (const TopLevelWindow& window : desktop.topLevelWindows()) EXPECT_NE(window.handle, handle);
+}
+
+TEST(Win32DesktopWindowsTest, KeysPasteIntoTheFocusedBoxOfTheForegroundWindow) {
+  Win32DesktopWindows desktop;
+  TestChatWindow chat(L"键盘测试群");
+  ASSERT_TRUE(desktop.setClipboardText("粘贴的计划"_gbk));
+  ASSERT_TRUE(desktop.setForeground(toWindowHandle(chat.hwnd())));
+  EXPECT_EQ(desktop.foregroundWindow(), toWindowHandle(chat.hwnd()));
+  ::SetFocus(chat.input());
+  EXPECT_EQ(desktop.focusWindowOfForeground(), toWindowHandle(chat.input()));
+
+  ASSERT_TRUE(desktop.sendKeys({{VK_CONTROL, true}, {'V', true}, {VK_CONTROL, false}, {'V', false}}));
+  pumpUntil([&] { return !chat.inputText().empty(); }, 3000);
+  EXPECT_EQ(chat.inputText(), L"粘贴的计划");
+}
+
+TEST(Win32DesktopWindowsTest, TheUsersWholeClipboardComesBackAfterItWasBorrowed) {
+  Win32DesktopWindows desktop;
+  const UINT privateFormat = ::RegisterClipboardFormatW(L"K3 test format");
+  const std::vector<std::uint8_t> privateBytes{1, 2, 3, 4, 5, 6, 7, 8};
+  const std::wstring text = L"用户复制的文字";
+  const std::vector<std::uint8_t> files = fileList(L"C:\\users\\测试\\计划.txt");
+  ASSERT_TRUE(openClipboard());
+  ::EmptyClipboard();
+  ::SetClipboardData(CF_UNICODETEXT, blockOf(text.c_str(), (text.size() + 1) * sizeof(wchar_t)));
+  ::SetClipboardData(CF_BITMAP, patternBitmap());
+  ::SetClipboardData(CF_HDROP, blockOf(files.data(), files.size()));
+  ::SetClipboardData(privateFormat, blockOf(privateBytes.data(), privateBytes.size()));
+  ::CloseClipboard();
+
+  const std::optional<ClipboardSnapshot> saved = desktop.saveClipboard();
+  ASSERT_TRUE(saved);
+  ASSERT_TRUE(desktop.setClipboardText("计划"_gbk));
+  EXPECT_FALSE(::IsClipboardFormatAvailable(CF_HDROP));
+  ASSERT_TRUE(desktop.restoreClipboard(*saved));
+
+  EXPECT_EQ(desktop.clipboardText(), "用户复制的文字"_gbk);
+  ASSERT_TRUE(openClipboard());
+  const HANDLE bitmap = ::GetClipboardData(CF_BITMAP);
+  ASSERT_NE(bitmap, nullptr);
+  EXPECT_EQ(pixelsOf(static_cast<HBITMAP>(bitmap), 4, 3), kPattern);
+  const HANDLE drop = ::GetClipboardData(CF_HDROP);
+  ASSERT_NE(drop, nullptr);
+  wchar_t path[MAX_PATH] = {};
+  EXPECT_EQ(::DragQueryFileW(static_cast<HDROP>(drop), 0xFFFFFFFF, nullptr, 0), 1u);
+  ::DragQueryFileW(static_cast<HDROP>(drop), 0, path, MAX_PATH);
+  EXPECT_EQ(std::wstring(path), L"C:\\users\\测试\\计划.txt");
+  const HANDLE own = ::GetClipboardData(privateFormat);
+  ASSERT_NE(own, nullptr);
+  EXPECT_EQ(bytesOf(own), privateBytes);
+  ::CloseClipboard();
+}
+
+TEST(Win32DesktopWindowsTest, AnEmptyClipboardIsEmptyAgainAfterwards) {
+  Win32DesktopWindows desktop;
+  ASSERT_TRUE(openClipboard());
+  ::EmptyClipboard();
+  ::CloseClipboard();
+  const std::optional<ClipboardSnapshot> saved = desktop.saveClipboard();
+  ASSERT_TRUE(saved);
+  EXPECT_TRUE(saved->formats.empty());
+  ASSERT_TRUE(desktop.setClipboardText("计划"_gbk));
+  ASSERT_TRUE(desktop.restoreClipboard(*saved));
+  EXPECT_EQ(::CountClipboardFormats(), 0);
+  EXPECT_EQ(desktop.clipboardText(), std::nullopt);
+}
+
+// Rows of a 24-bit bottom-up BMP file that hold anything but the background.
+std::vector<bool> inkedRows(const PictureData& file, int width, int height) {
+  BITMAPFILEHEADER header;
+  std::memcpy(&header, file.data(), sizeof header);
+  const std::size_t stride = (static_cast<std::size_t>(width) * 3 + 3) / 4 * 4;
+  std::vector<bool> rows(height, false);
+  for (int row = 0; row < height; ++row) {
+    const std::uint8_t* pixels = file.data() + header.bfOffBits + (height - 1 - row) * stride;
+    for (int x = 0; x < width * 3; ++x) {
+      if (pixels[x] != 0xFF) rows[row] = true;
+    }
+  }
+  return rows;
+}
+
+TEST(Win32DesktopWindowsTest, AHiddenCanvasIsTakenAsAPictureAndPastedAsABitmap) {
+  Win32UiToolkit ui(::GetModuleHandleW(nullptr));
+  WindowHandlers handlers;
+  const WindowId window = ui.loadWindow(groupSendWindowDesign(), handlers);
+  const ControlRef canvas = ui.control(window, "画板1"_gbk);
+  // Below the window's visible part, as the group send draws it.
+  ui.setBounds(canvas, {376, 943, 777, 57});
+  ui.clearCanvas(canvas);
+  const PictureData blank = ui.canvasPicture(canvas);
+  ui.drawCanvasLines(canvas, {"第一行：大"_gbk, "", "第三行 |*| 结束语"_gbk}, 19);
+  const PictureData picture = ui.canvasPicture(canvas);
+
+  ASSERT_GT(picture.size(), sizeof(BITMAPFILEHEADER) + sizeof(BITMAPINFOHEADER));
+  BITMAPINFOHEADER info;
+  std::memcpy(&info, picture.data() + sizeof(BITMAPFILEHEADER), sizeof info);
+  EXPECT_EQ(info.biWidth, 777);
+  EXPECT_EQ(info.biHeight, 57);
+  const std::vector<bool> blankRows = inkedRows(blank, 777, 57);
+  const std::vector<bool> rows = inkedRows(picture, 777, 57);
+  const auto inkIn = [&rows](int first, int last) {
+    for (int row = first; row <= last; ++row) {
+      if (rows[row]) return true;
+    }
+    return false;
+  };
+  for (const bool inked : blankRows) EXPECT_FALSE(inked);
+  EXPECT_TRUE(inkIn(0, 18));
+  EXPECT_FALSE(inkIn(19, 37));  // the empty line
+  EXPECT_TRUE(inkIn(38, 56));
+
+  Win32DesktopWindows desktop;
+  TestChatWindow chat(L"图片群");
+  for (const WindowHandle owner : {WindowHandle{0}, toWindowHandle(chat.input())}) {
+    ASSERT_TRUE(desktop.setClipboardPicture(picture, owner));
+    ASSERT_TRUE(openClipboard());
+    const HANDLE bitmap = ::GetClipboardData(CF_BITMAP);
+    BITMAP shape{};
+    ASSERT_NE(bitmap, nullptr);
+    ::GetObjectW(bitmap, sizeof shape, &shape);
+    EXPECT_EQ(shape.bmWidth, 777);
+    EXPECT_EQ(shape.bmHeight, 57);
+    ::CloseClipboard();
+  }
+
+  // What is not a picture is refused and leaves the clipboard alone.
+  ASSERT_TRUE(desktop.setClipboardText("原来的"_gbk));
+  PictureData truncated(picture.begin(), picture.begin() + 200);
+  for (const PictureData& bad : {PictureData{}, PictureData{'B', 'M', 1, 2, 3}, truncated}) {
+    EXPECT_FALSE(desktop.setClipboardPicture(bad, 0));
+  }
+  EXPECT_EQ(desktop.clipboardText(), "原来的"_gbk);
+  ui.destroyWindow(window);
+}
+
+}  // namespace
+}  // namespace k3

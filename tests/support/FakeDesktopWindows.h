@@ -1,0 +1,259 @@
+#pragma once
+// The desktop in memory, for unit tests of the group send: top-level windows that the test
+// opens, retitles and closes; a foreground window; a clipboard of numbered formats; waits that
+// only add up.  Every window stands in for a program with one input box that acts on keys as
+// a messenger does: Ctrl+V pastes the clipboard, the send key (Ctrl+Enter or Enter) sends the
+// box, the other one adds a line break, Ctrl+A then Backspace empties the box.  Keys reach the
+// foreground window only, whatever window that is.
+//
+// Every action is logged in order, one line each ("raise 0x...", "wait 100", "down ctrl", ...),
+// so a test can check a whole sequence; queries are not logged.
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <optional>
+#include <set>
+#include <sstream>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "platform/DesktopWindows.h"
+
+namespace k3::test {
+
+// The fake clipboard's formats; a test may put any other number there too (a file list...).
+inline constexpr std::uint32_t kTextFormat = 1;     // the GBK text
+inline constexpr std::uint32_t kPictureFormat = 2;  // the picture data
+inline constexpr std::uint32_t kFileListFormat = 15;
+
+struct FakeDesktopWindow {
+  WindowHandle handle = 0;
+  std::string className;
+  std::string title;
+  bool open = true;
+  bool refusesForeground = false;  // the system will not bring it to the front
+  bool sendsOnControlEnter = true;
+  std::string input;  // the input box
+  bool allSelected = false;
+  std::vector<std::string> sent;  // messages sent from the box, oldest first
+  int keysReceived = 0;           // key downs while it was the foreground window
+};
+
+inline std::string hexHandle(WindowHandle handle) {
+  std::ostringstream text;
+  text << "0x" << std::hex << static_cast<std::uint32_t>(handle);
+  return text.str();
+}
+
+// What the box holds after a picture is pasted.
+inline std::string pastedPicture(const PictureData& picture) {
+  return "<picture " + std::string(picture.begin(), picture.end()) + ">";
+}
+
+inline ClipboardSnapshot textClipboard(const std::string& text) {
+  return {{{kTextFormat, std::vector<std::uint8_t>(text.begin(), text.end())}}};
+}
+
+class FakeDesktopWindows : public DesktopWindows {
+ public:
+  // --- the desktop the test sets up
+  // A new window at the end of the enumeration order; handles are distinct 32-bit values,
+  // some with the top bit set as real ones may have.
+  WindowHandle openWindow(const std::string& className, const std::string& title) {
+    nextHandle_ += 0x1C;
+    const auto handle = static_cast<WindowHandle>(nextHandle_);
+    FakeDesktopWindow window;
+    window.handle = handle;
+    window.className = className;
+    window.title = title;
+    windows_.push_back(window);
+    return handle;
+  }
+  void close(WindowHandle handle) {
+    if (FakeDesktopWindow* window = find(handle)) window->open = false;
+    if (foreground_ == handle) foreground_ = 0;
+  }
+  void retitle(WindowHandle handle, const std::string& title) { at(handle).title = title; }
+  FakeDesktopWindow& at(WindowHandle handle) {
+    FakeDesktopWindow* window = find(handle);
+    if (!window) throw std::out_of_range("no such fake window");
+    return *window;
+  }
+  // The user brings a window to the front.
+  void focus(WindowHandle handle) { foreground_ = handle; }
+
+  // --- DesktopWindows
+  std::vector<TopLevelWindow> topLevelWindows() override {
+    std::vector<TopLevelWindow> list;
+    for (const FakeDesktopWindow& window : windows_) {
+      if (window.open) list.push_back({window.handle, window.className, window.title});
+    }
+    return list;
+  }
+  std::string windowTitle(WindowHandle handle) override {
+    const FakeDesktopWindow* window = live(handle);
+    return window ? window->title : std::string();
+  }
+  bool isWindow(WindowHandle handle) override { return live(handle) != nullptr; }
+  void bringToTop(WindowHandle handle) override { log.push_back("raise " + hexHandle(handle)); }
+  bool setForeground(WindowHandle handle) override {
+    log.push_back("foreground " + hexHandle(handle));
+    const FakeDesktopWindow* window = live(handle);
+    if (window && !window->refusesForeground) foreground_ = handle;
+    return foreground_ == handle;
+  }
+  WindowHandle foregroundWindow() override { return foreground_; }
+  // The focus is the foreground window's input box, which has a handle of its own.
+  WindowHandle focusWindowOfForeground() override { return foreground_ ? focusOf(foreground_) : 0; }
+  static WindowHandle focusOf(WindowHandle window) {
+    return static_cast<WindowHandle>(static_cast<std::uint32_t>(window) + 4);
+  }
+
+  bool sendKeys(const std::vector<KeyEvent>& events) override {
+    if (refuseKeys) return false;
+    for (const KeyEvent& event : events) {
+      log.push_back(std::string(event.down ? "down " : "up ") + keyName(event.virtualKey));
+      if (!event.down) {
+        keysDown_.erase(event.virtualKey);
+        continue;
+      }
+      keysDown_.insert(event.virtualKey);
+      if (FakeDesktopWindow* window = live(foreground_)) {
+        ++window->keysReceived;
+        typeInto(*window, event.virtualKey);
+      } else {
+        ++keysToNoWindow;
+      }
+    }
+    return true;
+  }
+
+  std::optional<std::string> clipboardText() override {
+    if (clipboardBusy) return std::nullopt;
+    const std::vector<std::uint8_t>* text = clipboardFormat(kTextFormat);
+    if (!text) return std::nullopt;
+    return std::string(text->begin(), text->end());
+  }
+  bool setClipboardText(const std::string& text) override {
+    log.push_back("clipboard text " + text);
+    if (clipboardBusy || refuseText) return false;
+    clipboard = textClipboard(text);
+    return true;
+  }
+  bool setClipboardPicture(const PictureData& picture, WindowHandle owner) override {
+    log.push_back("clipboard picture, owner " + hexHandle(owner));
+    pictureOwners.push_back(owner);
+    if (clipboardBusy || picture.empty()) return false;
+    clipboard = {{{kPictureFormat, picture}}};
+    return true;
+  }
+  std::optional<ClipboardSnapshot> saveClipboard() override {
+    log.push_back("save clipboard");
+    if (clipboardBusy) return std::nullopt;
+    return clipboard;
+  }
+  bool restoreClipboard(const ClipboardSnapshot& snapshot) override {
+    log.push_back("restore clipboard");
+    if (clipboardBusy) return false;
+    clipboard = snapshot;
+    return true;
+  }
+
+  void wait(int milliseconds) override {
+    log.push_back("wait " + std::to_string(milliseconds));
+    waitedMs += milliseconds;
+    if (duringWait) duringWait(milliseconds);
+  }
+
+  const std::vector<std::uint8_t>* clipboardFormat(std::uint32_t format) const {
+    for (const ClipboardFormatData& data : clipboard.formats) {
+      if (data.format == format) return &data.bytes;
+    }
+    return nullptr;
+  }
+
+  static std::string keyName(int virtualKey) {
+    static const std::map<int, std::string> names{{17, "ctrl"}, {86, "v"}, {13, "enter"}, {65, "a"}, {8, "backspace"}};
+    const auto name = names.find(virtualKey);
+    return name != names.end() ? name->second : std::to_string(virtualKey);
+  }
+
+  // --- what the test sets and reads
+  ClipboardSnapshot clipboard;
+  bool clipboardBusy = false;
+  bool refuseText = false;
+  bool refuseKeys = false;
+  std::function<void(int)> duringWait;  // the user or the system acting during a wait
+  std::vector<std::string> log;
+  std::vector<WindowHandle> pictureOwners;
+  int waitedMs = 0;
+  int keysToNoWindow = 0;
+
+ private:
+  FakeDesktopWindow* find(WindowHandle handle) {
+    for (FakeDesktopWindow& window : windows_) {
+      if (window.handle == handle) return &window;
+    }
+    return nullptr;
+  }
+  FakeDesktopWindow* live(WindowHandle handle) {
+    FakeDesktopWindow* window = handle != 0 ? find(handle) : nullptr;
+    return window && window->open ? window : nullptr;
+  }
+
+  void typeInto(FakeDesktopWindow& window, int key) {
+    const bool control = keysDown_.count(17) > 0;
+    switch (key) {
+      case 17:
+        return;
+      case 86:
+        if (control) {
+          if (const std::vector<std::uint8_t>* text = clipboardFormat(kTextFormat)) {
+            window.input.append(text->begin(), text->end());
+          } else if (const std::vector<std::uint8_t>* picture = clipboardFormat(kPictureFormat)) {
+            window.input += pastedPicture(*picture);
+          }
+        } else {
+          window.input += 'v';
+        }
+        break;
+      case 13:
+        if (control == window.sendsOnControlEnter) {
+          // A messenger sends the box without the line breaks at its end, and nothing when empty.
+          std::string message = window.input;
+          while (message.size() >= 2 && message.compare(message.size() - 2, 2, "\r\n") == 0)
+            message.resize(message.size() - 2);
+          if (!message.empty()) window.sent.push_back(message);
+          window.input.clear();
+        } else {
+          window.input += "\r\n";
+        }
+        break;
+      case 65:
+        if (control) {
+          window.allSelected = true;
+          return;
+        }
+        window.input += 'a';
+        break;
+      case 8:
+        if (window.allSelected) {
+          window.input.clear();
+        } else if (!window.input.empty()) {
+          window.input.pop_back();
+        }
+        break;
+      default:
+        break;
+    }
+    window.allSelected = false;
+  }
+
+  std::vector<FakeDesktopWindow> windows_;
+  std::uint32_t nextHandle_ = 0x7FFFFF80;  // the first handles cross into the top bit
+  WindowHandle foreground_ = 0;
+  std::set<int> keysDown_;
+};
+
+}  // namespace k3::test
