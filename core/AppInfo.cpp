@@ -2,12 +2,17 @@
 
 #include "core/text/GbkLiteral.h"
 
+// A build for the update tests may carry another version text (K3_VERSION_OVERRIDE).
+#ifndef K3_VERSION_TEXT
+#define K3_VERSION_TEXT "1.46"
+#endif
+
 namespace k3 {
 
 AppInfo AppInfo::builtIn() {
   return AppInfo{
       .appId = "1401",
-      .version = "1.46",
+      .version = K3_VERSION_TEXT,
       .shortName = "曜衡江苏快3全能版"_gbk,
       .fullTitle = "曜衡江苏快3计划全能版"_gbk,
       .formulaList =

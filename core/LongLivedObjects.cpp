@@ -41,8 +41,8 @@ LongLivedObjects::LongLivedObjects(const PlatformServices& platform, std::functi
       splash(std::make_unique<SplashScreen>(platform.ui, exitProgram)),
       formulaGrid(std::make_unique<类_按钮矩阵>(platform.messages, platform.ui)),
       settings(std::make_unique<SettingsFile>(platform.files, settingsPath, appInfo->shortName)),
-      // The update hand-off provides the real launcher, which writes out and starts the updater.
-      updaterLauncher(std::make_unique<UpdaterNotAvailable>(platform.messages)),
+      updaterLauncher(platform.makeUpdaterLauncher ? platform.makeUpdaterLauncher()
+                                                   : std::make_unique<UpdaterNotAvailable>(platform.messages)),
       updateOffer(std::make_unique<UpdateOffer>(*appInfo, platform.messages, *updaterLauncher,
                                                 [this, &ui = platform.ui] {
                                                   splash->close();

@@ -2,6 +2,7 @@
 // The operating system as the program meets it, passed in by the entry: the real Windows
 // services in the program, in-memory fakes in the tests.
 #include <functional>
+#include <memory>
 
 namespace k3 {
 
@@ -12,6 +13,7 @@ class HttpClient;
 class MessageBoxes;
 class Shell;
 class UiToolkit;
+class UpdaterLauncher;
 
 struct PlatformServices {
   FileSystem& files;
@@ -23,6 +25,9 @@ struct PlatformServices {
   Shell& shell;
   // Ends the process with the exit code; does not return (std::exit in the real program).
   std::function<void(int)> terminate;
+  // Makes the hand-off to the updater program.  Without one (a platform that carries no
+  // updater) the program tells the user where the new version is instead.
+  std::function<std::unique_ptr<UpdaterLauncher>()> makeUpdaterLauncher = nullptr;
 };
 
 }  // namespace k3

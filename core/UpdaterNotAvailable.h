@@ -1,7 +1,7 @@
 #pragma once
-// Stands in for the updater hand-off until the updater program is part of the build (the
-// update hand-off provides the real launcher): it tells the user where the new version is,
-// and the program then ends as it would after starting the updater.
+// The update hand-off of a platform that carries no updater program (the in-memory
+// platform of the tests): it tells the user where the new version is, and the program then
+// ends as it would after starting the updater.
 #include "core/UpdaterLauncher.h"
 #include "core/text/GbkLiteral.h"
 #include "platform/MessageBoxes.h"

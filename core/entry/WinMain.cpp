@@ -3,6 +3,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 
 #include "core/AppInfo.h"
 #include "core/Application.h"
@@ -13,6 +14,7 @@
 #include "platform/win32/Win32MessageBoxes.h"
 #include "platform/win32/Win32Shell.h"
 #include "platform/win32/Win32UiToolkit.h"
+#include "platform/win32/Win32UpdaterLauncher.h"
 
 int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
   k3::Win32FileSystem files;
@@ -35,6 +37,11 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
           [](int code) {
             std::fflush(nullptr);
             std::exit(code);
+          },
+      .makeUpdaterLauncher =
+          [&messages] {
+            return std::make_unique<k3::Win32UpdaterLauncher>(messages,
+                                                              k3::Win32UpdaterLauncher::updaterBesideProgram());
           },
   });
   application.run();

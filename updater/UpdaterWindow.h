@@ -1,0 +1,85 @@
+#pragma once
+// The updater's window: the versions, the download's progress, the pause button and the
+// speed limit.  It carries out the steps of UpdateFlow, the HTTP on a thread of its own.
+#include <windows.h>
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <thread>
+
+#include "platform/win32/Win32Fonts.h"
+#include "platform/win32/Win32MessageBoxes.h"
+#include "updater/UpdateFiles.h"
+#include "updater/UpdateFlow.h"
+#include "updater/UpdaterArguments.h"
+#include "updater/WinHttpDownload.h"
+
+namespace k3 {
+
+class UpdaterWindow final : public UpdateSteps {
+ public:
+  UpdaterWindow(HINSTANCE instance, const UpdaterArguments& arguments, const std::wstring& folder);
+  ~UpdaterWindow() override;
+  UpdaterWindow(const UpdaterWindow&) = delete;
+  UpdaterWindow& operator=(const UpdaterWindow&) = delete;
+
+  // Shows the window and starts the update; false when the window cannot be created.
+  bool open();
+  HWND hwnd() const { return hwnd_; }
+  // UpdateFlow::kUpdated once the new program was started.
+  int exitCode() const { return exitCode_; }
+
+  // UpdateSteps.
+  void measureLength() override;
+  bool createTemporaryFile() override;
+  std::string temporaryFilePath() const override;
+  std::string targetPath() const override;
+  void startDownload() override;
+  void requestPause(bool paused) override;
+  DownloadVerdict verifyDownload(std::int64_t announced) override;
+  bool replaceTarget() override;
+  void retryReplaceLater(int ms) override;
+  bool startNewProgram() override;
+  void startRefresh(int ms) override;
+  void stopRefresh() override;
+  void show(const UpdateView& view) override;
+  void end(int exitCode) override;
+
+ private:
+  static LRESULT CALLBACK windowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+  LRESULT handleMessage(UINT message, WPARAM wParam, LPARAM lParam);
+  void createControls();
+  HWND addControl(const wchar_t* windowClass, const std::string& text, DWORD style, RECT place, int id, HFONT font);
+  void onCommand(int id, int code);
+  void onTimer(UINT_PTR id);
+  void onSpeedLimitChanged();
+  void setText(HWND control, const std::string& text);
+  void joinWorker();
+
+  HINSTANCE instance_;
+  UpdaterArguments arguments_;
+  UpdateFiles files_;
+  WinHttpDownload http_;
+  DownloadShared shared_;
+  std::thread worker_;
+  // Written by the worker before it posts its message, read after joining it.
+  std::optional<std::int64_t> measuredLength_;
+  DownloadEnd downloadEnd_ = DownloadEnd::Interrupted;
+  std::int64_t total_ = 0;
+
+  Win32Fonts fonts_;
+  Win32MessageBoxes messages_;
+  UpdateFlow flow_;
+  HWND hwnd_ = nullptr;
+  HWND progressBar_ = nullptr;
+  HWND downloaded_ = nullptr;
+  HWND speed_ = nullptr;
+  HWND elapsed_ = nullptr;
+  HWND remaining_ = nullptr;
+  HWND pauseButton_ = nullptr;
+  HWND speedLimit_ = nullptr;
+  int exitCode_ = UpdateFlow::kNotUpdated;
+};
+
+}  // namespace k3

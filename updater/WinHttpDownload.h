@@ -1,0 +1,64 @@
+#pragma once
+// The updater's HTTP through WinHTTP: a HEAD request for the file's length, then the
+// download itself, resumable with Range requests and held to a speed limit.  Synchronous:
+// the window runs it on a thread of its own.
+#include <windows.h>
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "updater/UpdateSteps.h"
+
+namespace k3 {
+
+// Shared between the window and the download's thread.
+struct DownloadShared {
+  std::atomic<std::int64_t> received{0};             // bytes in the temporary file
+  std::atomic<std::int64_t> limitBytesPerSecond{0};  // 0: no limit
+  std::atomic<bool> pauseRequested{false};
+};
+
+class WinHttpDownload {
+ public:
+  static constexpr const wchar_t* kUserAgent = L"Mozilla/4.0 (compatible; MSIE 6.0; Windows NT 5.1; SV1)";
+  static constexpr int kResolveTimeoutMs = 5000;
+  static constexpr int kConnectTimeoutMs = 5000;
+  static constexpr int kSendTimeoutMs = 10000;
+  static constexpr int kReceiveTimeoutMs = 5000;
+
+  explicit WinHttpDownload(const std::string& url);  // GBK
+  ~WinHttpDownload();
+  WinHttpDownload(const WinHttpDownload&) = delete;
+  WinHttpDownload& operator=(const WinHttpDownload&) = delete;
+
+  // The Content-Length of a 200 reply to HEAD; nullopt for anything else.
+  std::optional<std::int64_t> contentLength();
+
+  // Downloads into `file` from `shared.received` bytes on (asking for the rest with a
+  // Range header when that is not 0) until the file holds `total` bytes, a pause is
+  // requested, or the transfer fails.
+  DownloadEnd download(HANDLE file, std::int64_t total, DownloadShared& shared);
+
+ private:
+  struct Target;
+  struct HandleCloser {
+    void operator()(void* handle) const;
+  };
+  using Handle = std::unique_ptr<void, HandleCloser>;
+
+  // Connection and request, sent, with the reply's headers received; null handles on failure.
+  struct Exchange {
+    Handle connection;
+    Handle request;
+    DWORD status = 0;
+  };
+  Exchange send(const wchar_t* verb, std::int64_t rangeFrom);
+
+  std::unique_ptr<Target> target_;  // null for an address WinHTTP cannot read
+  Handle session_;
+};
+
+}  // namespace k3
