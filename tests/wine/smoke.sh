@@ -41,16 +41,7 @@ fail() {
   exit 1
 }
 
-if [[ -z ${DISPLAY:-} ]]; then
-  displayfile=$(mktemp)
-  Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp 3>"$displayfile" 2>/dev/null &
-  xvfb_pid=$!
-  for _ in $(seq 100); do [[ -s $displayfile ]] && break; sleep 0.05; done
-  [[ -s $displayfile ]] || fail "Xvfb did not start"
-  DISPLAY=":$(cat "$displayfile")"
-  export DISPLAY
-  rm -f "$displayfile"
-fi
+k3_use_display || fail "Xvfb did not start"
 
 k3_prepare_prefix
 rm -rf "$out"

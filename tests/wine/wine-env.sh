@@ -62,3 +62,21 @@ k3_prepare_prefix() {
     echo "$K3_PREFIX_RECIPE" >"$marker"
   ) 9>"$WINEPREFIX.lock"
 }
+
+# k3_use_display: keeps $DISPLAY when set; otherwise starts a virtual display of its own and
+# sets xvfb_pid, which the caller's clean-up ends.  Fails when Xvfb does not come up.
+k3_use_display() {
+  [[ -n ${DISPLAY:-} ]] && return 0
+  local displayfile
+  displayfile=$(mktemp)
+  Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp 3>"$displayfile" 2>/dev/null &
+  xvfb_pid=$!
+  for _ in $(seq 100); do [[ -s $displayfile ]] && break; sleep 0.05; done
+  if [[ ! -s $displayfile ]]; then
+    rm -f "$displayfile"
+    return 1
+  fi
+  DISPLAY=":$(cat "$displayfile")"
+  export DISPLAY
+  rm -f "$displayfile"
+}
