@@ -10,7 +10,8 @@
 #include "data/service/InitConfig.h"
 #include "data/service/ServerClock.h"
 #include "grid/ButtonMatrix.h"
-#include "groupsend/GroupSendPending.h"
+#include "groupsend/ChatWindowFinder.h"
+#include "groupsend/GroupSendWindow.h"
 #include "groupsend/PlanBroadcastList.h"
 #include "mainwindow/MainWindowController.h"
 #include "mainwindow/MainWindowParts.h"
@@ -28,8 +29,7 @@ LongLivedObjects::LongLivedObjects(const PlatformServices& platform, std::functi
       currentDraw(std::make_unique<DrawPair>()),
       view(std::make_unique<MainWindowView>(platform.ui)),
       dataService(std::make_unique<DataServiceClient>(platform.http, platform.clock)),
-      // The group send provides the real sender: the chat-window finder.
-      chatWindows(std::make_unique<NoMessageSender>()),
+      chatWindows(std::make_unique<ChatWindowFinder>(platform.ui, platform.desktop)),
       serverClock(std::make_unique<ServerClock>(platform.clock)),
       initConfig(std::make_unique<InitConfig>()),
       plans(std::make_unique<PlanManager>(*formulaNames)),
@@ -48,8 +48,8 @@ LongLivedObjects::LongLivedObjects(const PlatformServices& platform, std::functi
                                                   splash->close();
                                                   ui.pumpPendingEvents();
                                                 })),
-      // The group send provides the real group-send window.
-      groupSend(std::make_unique<NoGroupSendWindow>()),
+      groupSend(std::make_unique<GroupSendWindow>(platform.ui, platform.messages, platform.files, *chatWindows,
+                                                  *broadcast, *currentDraw)),
       mainWindowParts(std::make_unique<MainWindowParts>(MainWindowParts{
           .ui = platform.ui,
           .messages = platform.messages,

@@ -8,6 +8,7 @@ namespace k3 {
 
 class Clipboard;
 class Clock;
+class DesktopWindows;
 class FileSystem;
 class HttpClient;
 class MessageBoxes;
@@ -23,6 +24,8 @@ struct PlatformServices {
   Clock& clock;
   Clipboard& clipboard;
   Shell& shell;
+  // The other programs' windows: the chat windows the group send delivers to.
+  DesktopWindows& desktop;
   // Ends the process with the exit code; does not return (std::exit in the real program).
   std::function<void(int)> terminate;
   // Makes the hand-off to the updater program.  Without one (a platform that carries no

@@ -1,5 +1,6 @@
 #include "groupsend/PlanMessages.h"
 
+#include "core/text/GbkLiteral.h"
 #include "plan/PlanManager.h"
 
 namespace k3 {
@@ -22,6 +23,10 @@ std::string joinMessagePieces(const std::vector<std::string>& planTexts, const s
     }
   }
   return text;
+}
+
+std::string issueLine(const DrawRecord& draw) {
+  return "第【"_gbk + draw.issuePrefix + "-" + draw.issue + "】期 开奖号码【"_gbk + draw.numbers + "】\r\n"_gbk;
 }
 
 std::string composeMessage(const PlanManager& plans, const std::vector<std::string>& chosen,

@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "data/DrawRecord.h"
+
 namespace k3 {
 
 class PlanManager;
@@ -19,6 +21,9 @@ std::string planBoxText(const PlanManager& plans, const std::vector<std::string>
 // marker after every plan but the last once the text has grown past the limit less the
 // closing.  No plans: an empty message, without the closing.
 std::string joinMessagePieces(const std::vector<std::string>& planTexts, const std::string& closing);
+
+// The line that names the draw before the closing words, with its line break.
+std::string issueLine(const DrawRecord& draw);
 
 std::string composeMessage(const PlanManager& plans, const std::vector<std::string>& chosen,
                            const std::string& closing);

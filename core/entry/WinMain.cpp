@@ -9,6 +9,7 @@
 #include "core/Application.h"
 #include "platform/win32/Win32Clipboard.h"
 #include "platform/win32/Win32Clock.h"
+#include "platform/win32/Win32DesktopWindows.h"
 #include "platform/win32/Win32FileSystem.h"
 #include "platform/win32/Win32HttpClient.h"
 #include "platform/win32/Win32MessageBoxes.h"
@@ -24,6 +25,7 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
   k3::Win32Clock clock;
   k3::Win32Clipboard clipboard;
   k3::Win32Shell shell;
+  k3::Win32DesktopWindows desktop;
   k3::Application application(k3::PlatformServices{
       .files = files,
       .messages = messages,
@@ -32,6 +34,7 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
       .clock = clock,
       .clipboard = clipboard,
       .shell = shell,
+      .desktop = desktop,
       // Called after the clean-up, possibly from inside a window procedure: end right here.
       .terminate =
           [](int code) {

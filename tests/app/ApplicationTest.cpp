@@ -12,6 +12,7 @@
 #include "tests/support/FakeClipboard.h"
 #include "tests/support/FakeClock.h"
 #include "tests/support/FakeDataService.h"
+#include "tests/support/FakeDesktopWindows.h"
 #include "tests/support/FakeFileSystem.h"
 #include "tests/support/FakeShell.h"
 #include "tests/support/FakeUiToolkit.h"
@@ -45,8 +46,9 @@ class ApplicationTest : public testing::Test {
   test::FakeClock clock;
   test::FakeClipboard clipboard;
   test::FakeShell shell;
+  test::FakeDesktopWindows desktop;
   int terminations = 0;
-  Application app{PlatformServices{files, messages, ui, service, clock, clipboard, shell, [this](int code) {
+  Application app{PlatformServices{files, messages, ui, service, clock, clipboard, shell, desktop, [this](int code) {
                                      ++terminations;
                                      throw ProgramEnded{code};
                                    }}};
@@ -103,6 +105,30 @@ TEST_F(ApplicationTest, TheMainWindowRunsConnectedAndLoaded) {
   EXPECT_EQ(files.files.at("C:\\work\\配置.ini"_gbk), "[曜衡江苏快3全能版]\r\n公式期数=3\r\n"_gbk);
 }
 
+TEST_F(ApplicationTest, TheGroupSendButtonOpensTheWindowThatDeliversToTheDesktop) {
+  const WindowHandle group = desktop.openWindow("TXGuiFoundation", "快3交流群"_gbk);
+  desktop.openWindow("TXGuiFoundation", "QQ");
+  ui.duringLoop = [&] {
+    ASSERT_TRUE(ui.click(ui.copiesOf(ui.control(mainWindow(), "超级按钮_公式"_gbk)).front()));
+    ASSERT_TRUE(ui.click(ui.control(mainWindow(), "超级按钮_群发"_gbk)));
+    const WindowId groupSend = ui.windowNamed("GroupSendWindow");
+    ASSERT_NE(groupSend, 0);
+    const ControlRef list = ui.control(groupSend, "选择列表框1"_gbk);
+    ASSERT_EQ(ui.checkItemCount(list), 1);
+    EXPECT_EQ(ui.checkItemText(list, 1), "快3交流群"_gbk);
+    ui.click(ui.control(groupSend, "超级按钮_图片群发"_gbk));
+    ui.setCheckItemTicked(list, 1, true);
+    ui.selectCheckItem(list, 1);
+    ui.click(ui.control(groupSend, "超级按钮_开始发送"_gbk));
+    // The message names the draw the main window shows.
+    ASSERT_EQ(desktop.at(group).sent.size(), 1u);
+    EXPECT_NE(desktop.at(group).sent[0].find("第【20261211-041】期"_gbk), std::string::npos);
+    EXPECT_TRUE(desktop.at(group).sent[0].ends_with("这里添加你的结束语……"_gbk));
+  };
+  EXPECT_EQ(runToEnd(), 0);
+  EXPECT_TRUE(messages.shown.empty());
+}
+
 TEST_F(ApplicationTest, AnAcceptedUpdateEndsTheProgramWithWordOfWhereItIs) {
   service.setInitData({{"drawurl", test::FakeDataService::kDrawUrl},
                        {"newphase", test::FakeDataService::kNewIssueUrl},
@@ -146,8 +172,9 @@ TEST(ApplicationExit, EveryPathCleansUpOnceWithCodeZero) {
     test::FakeClock clock;
     test::FakeClipboard clipboard;
     test::FakeShell shell;
+    test::FakeDesktopWindows desktop;
     int ends = 0;
-    Application app(PlatformServices{files, messages, ui, service, clock, clipboard, shell, [&](int code) {
+    Application app(PlatformServices{files, messages, ui, service, clock, clipboard, shell, desktop, [&](int code) {
                                        ++ends;
                                        throw ProgramEnded{code};
                                      }});

@@ -1,0 +1,156 @@
+#include "groupsend/GroupSendWindow.h"
+
+#include "core/ProfileFile.h"
+#include "core/SettingsFile.h"
+#include "core/text/GbkLiteral.h"
+#include "groupsend/ChatWindowFinder.h"
+#include "groupsend/PlanBroadcastList.h"
+#include "groupsend/PlanMessages.h"
+#include "platform/FileSystem.h"
+#include "platform/MessageBoxes.h"
+
+namespace k3 {
+namespace {
+
+constexpr int kListRefreshMs = 200;
+
+const std::string& yes() {
+  static const std::string text = "真"_gbk;
+  return text;
+}
+const std::string& no() {
+  static const std::string text = "假"_gbk;
+  return text;
+}
+
+}  // namespace
+
+std::string groupSendSettingsSection() { return "曜衡安徽快3全能版"_gbk; }
+
+void GroupSendWindow::open() {
+  if (exists()) {
+    ui_->activateWindow(window_);
+    return;
+  }
+  window_ = ui_->loadWindow(groupSendWindowDesign(), *this);
+  if (window_ != 0) ui_->activateWindow(window_);
+}
+
+void GroupSendWindow::created(WindowId window) {
+  window_ = window;
+  const std::string directory = files_->currentDirectory();
+  settingsPath_ = settingsPathIn(directory);
+  closingWordsPath_ = directory + "\\jieshuyu.ini";
+  chatWindows_->bindList(control("选择列表框1"_gbk));
+  loadClosingWords();
+  const std::string section = groupSendSettingsSection();
+  ui_->setChecked(control("超级按钮_带上期号"_gbk),
+                  readProfileString(*files_, settingsPath_, section, "带上开奖号"_gbk, yes()) == yes());
+  ui_->setChecked(control("超级按钮_图片群发"_gbk),
+                  readProfileString(*files_, settingsPath_, section, "图片群发"_gbk, yes()) == yes());
+  // Writes the option back and sets the delivery mode, as a click would.
+  onPictureModeClicked();
+  ui_->setTimerPeriod(control("时钟1"_gbk), kListRefreshMs);
+}
+
+void GroupSendWindow::loadClosingWords() {
+  // A missing or unreadable file reads as empty; nothing is created here.
+  const std::string words = files_->readFile(closingWordsPath_).value_or(std::string());
+  ui_->setText(control("编辑框2"_gbk), words.empty() ? "这里添加你的结束语……"_gbk : words);
+}
+
+void GroupSendWindow::saveClosingWords() {
+  // The whole file is the text, byte for byte; a failed write leaves nothing to report.
+  files_->writeFile(closingWordsPath_, ui_->text(control("编辑框2"_gbk)));
+}
+
+void GroupSendWindow::writeOption(const std::string& key, bool on) {
+  writeProfileString(*files_, settingsPath_, groupSendSettingsSection(), key, on ? yes() : no());
+}
+
+void GroupSendWindow::clicked(ControlRef control) {
+  const std::string name = ui_->controlName(control);
+  if (name == "超级按钮_图片群发"_gbk) {
+    onPictureModeClicked();
+  } else if (name == "超级按钮_带上期号"_gbk) {
+    writeOption("带上开奖号"_gbk, ui_->checked(control));
+  } else if (name == "超级按钮_保存"_gbk) {
+    saveClosingWords();
+  } else if (name == "超级按钮_开始发送"_gbk) {
+    onStartClicked();
+  } else if (name == "超级按钮_关闭"_gbk) {
+    if (mayClose()) ui_->destroyWindow(window_);
+  }
+}
+
+void GroupSendWindow::onPictureModeClicked() {
+  const ControlRef button = control("超级按钮_图片群发"_gbk);
+  const bool on = ui_->checked(button);
+  writeOption("图片群发"_gbk, on);
+  if (on) {
+    chatWindows_->pictureModeOn(control("画板1"_gbk));
+  } else {
+    chatWindows_->pictureModeOff();
+  }
+}
+
+void GroupSendWindow::onStartClicked() {
+  const ControlRef button = control("超级按钮_开始发送"_gbk);
+  if (sendingActive_) {
+    sendingActive_ = false;
+    ui_->setText(button, "开始发送"_gbk);
+    return;
+  }
+  if (broadcast_->chosenCount() == 0) {
+    messages_->show("你还没有选择要群发的计划！"_gbk, MessageButtons::Ok, MessageIcon::None);
+    return;
+  }
+  // Ticks alone do not count: an item must be selected.
+  if (ui_->currentCheckItem(control("选择列表框1"_gbk)) == 0) {
+    messages_->show("你还没有选择要群发的QQ群！"_gbk, MessageButtons::Ok, MessageIcon::None);
+    return;
+  }
+  sendingActive_ = true;
+  ui_->setText(button, "停止发送"_gbk);
+  ui_->pumpPendingEvents();  // the new caption shows before the thread blocks in delivery
+  groupSendNow();
+}
+
+std::string GroupSendWindow::closingText() const {
+  const std::string words = ui_->text(control("编辑框2"_gbk));
+  if (!ui_->checked(control("超级按钮_带上期号"_gbk))) return words;
+  return issueLine(currentDraw_->latest) + words;
+}
+
+void GroupSendWindow::groupSendNow() {
+  if (!exists() || !sendingActive_) return;
+  // The closing words are taken from the box at each send, saved or not.
+  broadcast_->composeAndSend(closingText());
+}
+
+bool GroupSendWindow::mayClose() {
+  if (!sendingActive_) return true;
+  switch (messages_->show("是否后台继续发送"_gbk, MessageButtons::YesNoCancel, MessageIcon::None)) {
+    case MessageAnswer::Yes:
+      ui_->setWindowVisible(window_, false);
+      return false;
+    case MessageAnswer::No:
+      sendingActive_ = false;
+      return true;
+    default:
+      return false;
+  }
+}
+
+bool GroupSendWindow::closeRequested(WindowId) { return mayClose(); }
+
+void GroupSendWindow::destroyed(WindowId) {
+  ui_->setTimerPeriod(control("时钟1"_gbk), 0);
+  window_ = 0;
+}
+
+void GroupSendWindow::ticked(ControlRef control) {
+  if (ui_->controlName(control) == "时钟1"_gbk) chatWindows_->refresh();
+}
+
+}  // namespace k3

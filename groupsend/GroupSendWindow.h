@@ -1,0 +1,70 @@
+#pragma once
+// The group-send window: the user ticks the chat windows, writes the closing words, sets the
+// two options and switches sending on or off.  Once on, the chosen plans go out at once and
+// again after every new draw, also while the window is hidden, until the user stops it.
+#include <string>
+
+#include "data/DrawRecord.h"
+#include "groupsend/GroupSendControl.h"
+#include "platform/UiToolkit.h"
+
+namespace k3 {
+
+class ChatWindowFinder;
+class FileSystem;
+class MessageBoxes;
+class PlanBroadcastList;
+
+// The settings section the window keeps its options in.  It differs from the main window's,
+// and settings files written by earlier versions rely on it.
+std::string groupSendSettingsSection();
+
+class GroupSendWindow : public GroupSendControl, private WindowHandlers {
+ public:
+  // `currentDraw` is the draw the main window shows; its issue heads the closing words.
+  GroupSendWindow(UiToolkit& ui, MessageBoxes& messages, FileSystem& files, ChatWindowFinder& chatWindows,
+                  PlanBroadcastList& broadcast, const DrawPair& currentDraw)
+      : ui_(&ui),
+        messages_(&messages),
+        files_(&files),
+        chatWindows_(&chatWindows),
+        broadcast_(&broadcast),
+        currentDraw_(&currentDraw) {}
+
+  void open() override;
+  void groupSendNow() override;
+
+  bool sendingActive() const { return sendingActive_; }
+  WindowId window() const { return exists() ? window_ : 0; }
+
+ private:
+  void created(WindowId window) override;
+  bool closeRequested(WindowId window) override;
+  void destroyed(WindowId window) override;
+  void clicked(ControlRef control) override;
+  void ticked(ControlRef control) override;
+
+  bool exists() const { return window_ != 0 && ui_->windowExists(window_); }
+  ControlRef control(const std::string& name) const { return ui_->control(window_, name); }
+  void onPictureModeClicked();
+  void onStartClicked();
+  // Asks about background sending when sending is on; true when the window may close.
+  bool mayClose();
+  void loadClosingWords();
+  void saveClosingWords();
+  std::string closingText() const;
+  void writeOption(const std::string& key, bool on);
+
+  UiToolkit* ui_;
+  MessageBoxes* messages_;
+  FileSystem* files_;
+  ChatWindowFinder* chatWindows_;
+  PlanBroadcastList* broadcast_;
+  const DrawPair* currentDraw_;
+  WindowId window_ = 0;
+  bool sendingActive_ = false;  // survives hiding the window
+  std::string settingsPath_;
+  std::string closingWordsPath_;
+};
+
+}  // namespace k3

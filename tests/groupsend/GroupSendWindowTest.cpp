@@ -1,0 +1,292 @@
+// The group-send window over the fake window system and desktop: its options and closing
+// words as the files hold them, the two start checks, sending at once and again on request,
+// and closing while sending.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "core/ProfileFile.h"
+#include "core/text/GbkLiteral.h"
+#include "groupsend/ChatWindowFinder.h"
+#include "groupsend/GroupSendWindow.h"
+#include "groupsend/PlanBroadcastList.h"
+#include "groupsend/PlanMessages.h"
+#include "plan/FormulaNameDispatch.h"
+#include "plan/PlanManager.h"
+#include "tests/support/FakeDesktopWindows.h"
+#include "tests/support/FakeFileSystem.h"
+#include "tests/support/FakeUiToolkit.h"
+#include "tests/support/RecordingMessageBoxes.h"
+
+namespace k3 {
+namespace {
+
+using Lines = std::vector<std::string>;
+
+// The main window's formula button, forwarding its clicks to the plan list as there.
+const WindowDesign& formulaWindow() {
+  static const WindowDesign design = *parseWindowDesign(
+      "window|Formulas|Formulas|0|0|300|300|own\n"
+      "control|formula|toggleButton||0|0|140|31|和值大小\n"
+      "control|box|editBox||0|40|300|200\n");
+  return design;
+}
+struct FormulaHandlers : WindowHandlers {
+  void clicked(ControlRef button) override { list->onFormulaToggled(button); }
+  PlanBroadcastList* list = nullptr;
+};
+
+const std::string kSettings = "C:\\work\\配置.ini"_gbk;
+const std::string kClosingWords = "C:\\work\\jieshuyu.ini";
+
+class GroupSendWindowTest : public testing::Test {
+ protected:
+  GroupSendWindowTest() {
+    EXPECT_TRUE(plans.addFormula("和值大小"_gbk, "和值大小"_gbk, 3));
+    formulaHandlers.list = &list;
+    formulaWindow_ = ui.loadWindow(formulaWindow(), formulaHandlers);
+    list.bindPlanBox(ui.control(formulaWindow_, "box"));
+    list.onPlannerSelected("红马计划"_gbk);
+    currentDraw.latest = history.front();
+    groupA = desktop.openWindow("TXGuiFoundation", "快3交流群"_gbk);
+    groupB = desktop.openWindow("ChatWnd", "微信群"_gbk);
+    groupC = desktop.openWindow("TXGuiFoundation", "另一个群"_gbk);
+    desktop.openWindow("TXGuiFoundation", "QQ");
+  }
+
+  void chooseFormula() { ui.click(ui.control(formulaWindow_, "formula")); }
+  WindowId openWindow() {
+    groupSend.open();
+    return groupSend.window();
+  }
+  ControlRef control(const std::string& name) const { return ui.control(groupSend.window(), name); }
+  ControlRef chatList() const { return control("选择列表框1"_gbk); }
+  Lines items() const {
+    Lines texts;
+    for (int item = 1; item <= ui.checkItemCount(chatList()); ++item)
+      texts.push_back(ui.checkItemText(chatList(), item));
+    return texts;
+  }
+  std::string setting(const std::string& key) {
+    return readProfileString(files, kSettings, "曜衡安徽快3全能版"_gbk, key, "(missing)");
+  }
+  // Text mode, two of the three chat windows ticked, the third selected.
+  void prepareTextSend() {
+    openWindow();
+    if (ui.checked(control("超级按钮_图片群发"_gbk))) ui.click(control("超级按钮_图片群发"_gbk));
+    ui.setCheckItemTicked(chatList(), 1, true);
+    ui.setCheckItemTicked(chatList(), 2, true);
+    ui.selectCheckItem(chatList(), 3);
+  }
+  std::string expectedMessage(const std::string& closing) const {
+    return composeMessage(plans, list.chosen(), closing);
+  }
+  // What a messenger shows of a message: sent without its trailing line breaks.
+  static std::string asSent(std::string message) {
+    while (message.size() >= 2 && message.ends_with("\r\n")) message.resize(message.size() - 2);
+    return message;
+  }
+
+  // Every control the window touched was alive then.
+  void TearDown() override { EXPECT_EQ(ui.invalidUses, 0); }
+
+  test::FakeUiToolkit ui;
+  test::RecordingMessageBoxes messages;
+  test::FakeFileSystem files;
+  test::FakeDesktopWindows desktop;
+  FormulaNameDispatch dispatch;
+  PlanManager plans{dispatch};
+  DrawHistory history{{"20261211", "042", "", "2,5,6", 13}, {"20261211", "041", "", "1,2,3", 6}};
+  DrawPair currentDraw;
+  ChatWindowFinder finder{ui, desktop};
+  PlanBroadcastList list{ui, plans, history, finder};
+  GroupSendWindow groupSend{ui, messages, files, finder, list, currentDraw};
+  FormulaHandlers formulaHandlers;
+  WindowId formulaWindow_ = 0;
+  WindowHandle groupA = 0, groupB = 0, groupC = 0;
+};
+
+TEST_F(GroupSendWindowTest, AFirstOpeningListsTheChatWindowsWithTheDefaults) {
+  const WindowId window = openWindow();
+  ASSERT_NE(window, 0);
+  EXPECT_TRUE(ui.windowVisible(window));
+  EXPECT_EQ(items(), (Lines{"快3交流群"_gbk, "微信群"_gbk, "另一个群"_gbk}));
+  EXPECT_EQ(ui.text(control("编辑框2"_gbk)), "这里添加你的结束语……"_gbk);
+  EXPECT_TRUE(ui.checked(control("超级按钮_带上期号"_gbk)));
+  EXPECT_TRUE(ui.checked(control("超级按钮_图片群发"_gbk)));
+  EXPECT_TRUE(finder.pictureMode());
+  // The picture option is written back at once; the other only when clicked.
+  EXPECT_EQ(setting("图片群发"_gbk), "真"_gbk);
+  EXPECT_EQ(setting("带上开奖号"_gbk), "(missing)");
+  EXPECT_FALSE(files.fileExists(kClosingWords));
+  EXPECT_EQ(ui.timerPeriod(control("时钟1"_gbk)), 200);
+  EXPECT_TRUE(messages.shown.empty());
+
+  // The timer keeps the list up to date.
+  desktop.close(groupB);
+  desktop.openWindow("ChatWnd", "新开的群"_gbk);
+  ui.tick(control("时钟1"_gbk));
+  EXPECT_EQ(items(), (Lines{"快3交流群"_gbk, "另一个群"_gbk, "新开的群"_gbk}));
+}
+
+TEST_F(GroupSendWindowTest, OptionsAndClosingWordsComeFromTheirFilesAndGoBack) {
+  ASSERT_TRUE(writeProfileString(files, kSettings, "曜衡安徽快3全能版"_gbk, "带上开奖号"_gbk, "假"_gbk));
+  ASSERT_TRUE(writeProfileString(files, kSettings, "曜衡安徽快3全能版"_gbk, "图片群发"_gbk, "是"_gbk));
+  // The main window's own section is another one and is kept.
+  ASSERT_TRUE(writeProfileString(files, kSettings, "曜衡江苏快3全能版"_gbk, "公式期数"_gbk, "2"));
+  files.files[kClosingWords] = "祝大家好运\r\n"_gbk;
+  openWindow();
+  EXPECT_FALSE(ui.checked(control("超级按钮_带上期号"_gbk)));
+  EXPECT_FALSE(ui.checked(control("超级按钮_图片群发"_gbk)));  // only "真" counts as on
+  EXPECT_FALSE(finder.pictureMode());
+  EXPECT_EQ(setting("图片群发"_gbk), "假"_gbk);
+  EXPECT_EQ(ui.text(control("编辑框2"_gbk)), "祝大家好运\r\n"_gbk);
+
+  ui.click(control("超级按钮_带上期号"_gbk));
+  EXPECT_EQ(setting("带上开奖号"_gbk), "真"_gbk);
+  ui.click(control("超级按钮_图片群发"_gbk));
+  EXPECT_EQ(setting("图片群发"_gbk), "真"_gbk);
+  EXPECT_TRUE(finder.pictureMode());
+  ui.click(control("超级按钮_图片群发"_gbk));
+  EXPECT_EQ(setting("图片群发"_gbk), "假"_gbk);
+  EXPECT_FALSE(finder.pictureMode());
+  EXPECT_EQ(readProfileString(files, kSettings, "曜衡江苏快3全能版"_gbk, "公式期数"_gbk, ""), "2");
+
+  // Saved byte for byte, nothing added; an empty file shows the default text again.
+  ui.setText(control("编辑框2"_gbk), "下期再见"_gbk);
+  ui.click(control("超级按钮_保存"_gbk));
+  EXPECT_EQ(files.files[kClosingWords], "下期再见"_gbk);
+  files.files[kClosingWords] = "";
+  ui.requestClose(groupSend.window());
+  openWindow();
+  EXPECT_EQ(ui.text(control("编辑框2"_gbk)), "这里添加你的结束语……"_gbk);
+}
+
+TEST_F(GroupSendWindowTest, StartingNeedsAChosenPlanAndASelectedChatWindow) {
+  struct Case {
+    const char* what;
+    bool formulaChosen;
+    int selectedItem;
+    std::string message;
+  };
+  const Case cases[] = {
+      {"no plan chosen", false, 1, "你还没有选择要群发的计划！"_gbk},
+      {"ticked but none selected", true, 0, "你还没有选择要群发的QQ群！"_gbk},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (c.formulaChosen && list.chosenCount() == 0) chooseFormula();
+    openWindow();
+    ui.setCheckItemTicked(chatList(), 1, true);
+    ui.selectCheckItem(chatList(), c.selectedItem);
+    messages.shown.clear();
+    ui.click(control("超级按钮_开始发送"_gbk));
+    ASSERT_EQ(messages.shown.size(), 1u);
+    EXPECT_EQ(messages.shown[0].text, c.message);
+    EXPECT_EQ(messages.shown[0].buttons, MessageButtons::Ok);
+    EXPECT_FALSE(groupSend.sendingActive());
+    EXPECT_EQ(ui.text(control("超级按钮_开始发送"_gbk)), "开始发送"_gbk);
+    EXPECT_TRUE(desktop.at(groupA).sent.empty());
+    ui.requestClose(groupSend.window());
+  }
+}
+
+TEST_F(GroupSendWindowTest, SendingGoesOutAtOnceAndOnEveryRequestUntilStopped) {
+  chooseFormula();
+  prepareTextSend();
+  ui.setText(control("编辑框2"_gbk), "祝大家好运"_gbk);
+  const int pumpsBefore = ui.pumps;
+  ui.click(control("超级按钮_开始发送"_gbk));
+  EXPECT_TRUE(groupSend.sendingActive());
+  EXPECT_EQ(ui.text(control("超级按钮_开始发送"_gbk)), "停止发送"_gbk);
+  EXPECT_GT(ui.pumps, pumpsBefore);
+  // The issue line of the draw the main window shows, then the words as they stand.
+  const std::string first = asSent(expectedMessage("第【20261211-042】期 开奖号码【2,5,6】\r\n祝大家好运"_gbk));
+  EXPECT_EQ(desktop.at(groupA).sent, Lines{first});
+  EXPECT_EQ(desktop.at(groupB).sent, Lines{first});
+  EXPECT_TRUE(desktop.at(groupC).sent.empty());  // selected, not ticked
+
+  // Unsaved words and the issue option switched off take effect at the next send.
+  ui.setText(control("编辑框2"_gbk), "下期再见"_gbk);
+  ui.click(control("超级按钮_带上期号"_gbk));
+  groupSend.groupSendNow();
+  const std::string second = asSent(expectedMessage("下期再见"_gbk));
+  EXPECT_EQ(desktop.at(groupA).sent, (Lines{first, second}));
+
+  ui.click(control("超级按钮_开始发送"_gbk));
+  EXPECT_FALSE(groupSend.sendingActive());
+  EXPECT_EQ(ui.text(control("超级按钮_开始发送"_gbk)), "开始发送"_gbk);
+  groupSend.groupSendNow();
+  EXPECT_EQ(desktop.at(groupA).sent.size(), 2u);
+}
+
+TEST_F(GroupSendWindowTest, PictureModeSendsOnePicturePerWindow) {
+  chooseFormula();
+  openWindow();
+  ui.setCheckItemTicked(chatList(), 2, true);
+  ui.selectCheckItem(chatList(), 2);
+  ui.click(control("超级按钮_开始发送"_gbk));
+  ASSERT_EQ(desktop.at(groupB).sent.size(), 1u);
+  EXPECT_TRUE(desktop.at(groupB).sent[0].starts_with("<picture picture 777x"));
+  EXPECT_TRUE(desktop.at(groupA).sent.empty());
+}
+
+TEST_F(GroupSendWindowTest, ClosingWhileSendingAsksWhetherToGoOnInTheBackground) {
+  struct Case {
+    const char* what;
+    bool byCloseButton;
+    MessageAnswer answer;
+    bool exists, visible, sending;
+  };
+  const Case cases[] = {
+      {"Yes hides it", false, MessageAnswer::Yes, true, false, true},
+      {"No closes it", false, MessageAnswer::No, false, false, false},
+      {"Cancel keeps it", false, MessageAnswer::Cancel, true, true, true},
+      {"Yes by the close button", true, MessageAnswer::Yes, true, false, true},
+      {"No by the close button", true, MessageAnswer::No, false, false, false},
+      {"Cancel by the close button", true, MessageAnswer::Cancel, true, true, true},
+  };
+  chooseFormula();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    prepareTextSend();
+    if (!groupSend.sendingActive()) ui.click(control("超级按钮_开始发送"_gbk));
+    ASSERT_TRUE(groupSend.sendingActive());
+    const WindowId window = groupSend.window();
+    messages.shown.clear();
+    messages.answer = c.answer;
+    if (c.byCloseButton) {
+      ui.click(control("超级按钮_关闭"_gbk));
+    } else {
+      ui.requestClose(window);
+    }
+    ASSERT_EQ(messages.shown.size(), 1u);
+    EXPECT_EQ(messages.shown[0].text, "是否后台继续发送"_gbk);
+    EXPECT_EQ(messages.shown[0].buttons, MessageButtons::YesNoCancel);
+    EXPECT_EQ(ui.windowExists(window), c.exists);
+    EXPECT_EQ(ui.windowExists(window) && ui.windowVisible(window), c.visible);
+    EXPECT_EQ(groupSend.sendingActive(), c.sending);
+
+    // Hidden or shown, a live window with sending on sends on the next draw; a closed one not.
+    const std::size_t before = desktop.at(groupA).sent.size();
+    groupSend.groupSendNow();
+    EXPECT_EQ(desktop.at(groupA).sent.size(), before + (c.sending ? 1 : 0));
+    if (c.exists) {
+      // The main window's button shows it again, still sending.
+      groupSend.open();
+      EXPECT_EQ(groupSend.window(), window);
+      EXPECT_TRUE(ui.windowVisible(window));
+      EXPECT_EQ(ui.text(control("超级按钮_开始发送"_gbk)), "停止发送"_gbk);
+    }
+  }
+  // Idle, the window closes without a question.
+  prepareTextSend();
+  if (groupSend.sendingActive()) ui.click(control("超级按钮_开始发送"_gbk));
+  messages.shown.clear();
+  EXPECT_TRUE(ui.requestClose(groupSend.window()));
+  EXPECT_TRUE(messages.shown.empty());
+}
+
+}  // namespace
+}  // namespace k3
