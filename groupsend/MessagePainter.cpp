@@ -21,6 +21,9 @@ void MessagePainter::bindCanvas(ControlRef canvas) {
   Rect bounds = ui_->bounds(canvas_);
   bounds.width = kPictureWidth;
   ui_->setBounds(canvas_, bounds);
+  // Drawn and taken unseen: a long message would otherwise reach up into the window and
+  // cover its controls, the stop button among them.
+  ui_->setVisible(canvas_, false);
 }
 
 PictureData MessagePainter::paint(const std::string& message) {

@@ -1,6 +1,6 @@
 #pragma once
 // Draws a group-send message as text on a canvas and takes the canvas as one picture, for the
-// chats that get the plans as a picture.  The canvas sits below the visible part of its window.
+// chats that get the plans as a picture.  The canvas is hidden; its picture is taken all the same.
 #include <string>
 
 #include "platform/ControlRef.h"

@@ -135,7 +135,17 @@ bool Win32DesktopWindows::restoreClipboard(const ClipboardSnapshot& snapshot) {
 }
 
 void Win32DesktopWindows::wait(int milliseconds) {
-  if (milliseconds > 0) ::Sleep(static_cast<DWORD>(milliseconds));
+  if (milliseconds <= 0) return;
+  // Sleep would also leave unanswered what other programs send to this thread, and they wait
+  // for it: under Wine a chat window's paste waited for the clipboard until the delivery was
+  // over, then took the text put back after it.  Only sent messages are handled here; no
+  // timer, click or repaint of our own runs during the wait.
+  const ULONGLONG end = ::GetTickCount64() + static_cast<ULONGLONG>(milliseconds);
+  for (ULONGLONG now = ::GetTickCount64(); now < end; now = ::GetTickCount64()) {
+    ::MsgWaitForMultipleObjectsEx(0, nullptr, static_cast<DWORD>(end - now), QS_SENDMESSAGE, 0);
+    MSG message;
+    ::PeekMessageW(&message, nullptr, 0, 0, PM_NOREMOVE | PM_QS_SENDMESSAGE);
+  }
 }
 
 }  // namespace k3

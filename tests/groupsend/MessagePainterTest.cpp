@@ -30,12 +30,13 @@ class MessagePainterTest : public testing::Test {
   MessagePainter painter{ui};
 };
 
-TEST_F(MessagePainterTest, BindingMakesTheCanvasAsWideAsAPictureInItsPlace) {
+TEST_F(MessagePainterTest, BindingMakesTheCanvasAsWideAsAPictureInItsPlaceUnseen) {
   const Rect bounds = ui.bounds(canvas);
   EXPECT_EQ(bounds.left, 376);
   EXPECT_EQ(bounds.top, 424);
   EXPECT_EQ(bounds.width, 777);
   EXPECT_EQ(bounds.height, 40);
+  EXPECT_FALSE(ui.visible(canvas));
 }
 
 TEST_F(MessagePainterTest, AThreeLineMessageIsOnePictureOf57PixelsAtTop943) {
@@ -59,19 +60,20 @@ TEST_F(MessagePainterTest, EveryLineBreakAddsALineOfHeight) {
     int height;
   };
   std::string longMessage;
-  for (int line = 1; line <= 27; ++line) longMessage += "行"_gbk + std::to_string(line) + (line < 27 ? "\r\n" : "");
+  for (int line = 1; line <= 40; ++line) longMessage += "行"_gbk + std::to_string(line) + (line < 40 ? "\r\n" : "");
   const Case cases[] = {
       {"", 19},
       {"一行", 19},
       {"一行\r\n", 38},  // the line after the last break counts
       {"\r\n\r\n", 57},
       {"a\nb\rc", 19},  // only CR LF ends a line
-      {longMessage, 27 * 19},
+      {longMessage, 40 * 19},  // taller than the window leaves room for: still unseen
   };
   for (const Case& c : cases) {
-    painter.paint(c.message);
+    EXPECT_FALSE(painter.paint(c.message).empty()) << c.message;
     EXPECT_EQ(ui.bounds(canvas).height, c.height) << c.message;
     EXPECT_EQ(ui.bounds(canvas).top, 1000 - c.height) << c.message;
+    EXPECT_FALSE(ui.visible(canvas)) << c.message;
   }
 }
 

@@ -295,5 +295,66 @@ TEST(Win32DesktopWindowsTest, AHiddenCanvasIsTakenAsAPictureAndPastedAsABitmap) 
   ui.destroyWindow(window);
 }
 
+// Counts for the wait test.
+LONG sentAnswered = 0;
+LONG postedRun = 0;
+
+LRESULT CALLBACK countingWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_APP) {
+    ::InterlockedIncrement(&sentAnswered);
+    return 42;
+  }
+  if (message == WM_APP + 1) ::InterlockedIncrement(&postedRun);
+  return ::DefWindowProcW(hwnd, message, wParam, lParam);
+}
+
+struct Asker {
+  HWND window;
+  DWORD_PTR answer = 0;
+  BOOL answered = FALSE;
+};
+
+DWORD WINAPI askAfterAMoment(void* data) {
+  auto* ask = static_cast<Asker*>(data);
+  ::Sleep(50);
+  ask->answered = ::SendMessageTimeoutW(ask->window, WM_APP, 0, 0, SMTO_BLOCK, 2000, &ask->answer) != 0;
+  return 0;
+}
+
+// Another program asking this thread something (as a paste asks the clipboard's owner) gets
+// its answer during a delivery's wait; the program's own queued events wait for the loop.
+TEST(Win32DesktopWindowsTest, AWaitAnswersOtherThreadsButRunsNoQueuedEvent) {
+  WNDCLASSEXW windowClass{};
+  windowClass.cbSize = sizeof windowClass;
+  windowClass.lpfnWndProc = &countingWindowProc;
+  windowClass.hInstance = ::GetModuleHandleW(nullptr);
+  windowClass.lpszClassName = L"K3WaitTestWindow";
+  ::RegisterClassExW(&windowClass);
+  const HWND window = ::CreateWindowExW(0, windowClass.lpszClassName, L"", 0, 0, 0, 10, 10, HWND_MESSAGE, nullptr,
+                                        ::GetModuleHandleW(nullptr), nullptr);
+  ASSERT_NE(window, nullptr);
+  ::PostMessageW(window, WM_APP + 1, 0, 0);
+
+  Asker asker{window};
+  const HANDLE thread = ::CreateThread(nullptr, 0, &askAfterAMoment, &asker, 0, nullptr);
+  ASSERT_NE(thread, nullptr);
+
+  Win32DesktopWindows desktop;
+  desktop.wait(400);
+  // The asker had its answer within the wait, not after it.
+  EXPECT_EQ(::WaitForSingleObject(thread, 0), WAIT_OBJECT_0);
+  ::WaitForSingleObject(thread, 5000);
+  ::CloseHandle(thread);
+  EXPECT_TRUE(asker.answered);
+  EXPECT_EQ(asker.answer, 42u);
+  EXPECT_EQ(sentAnswered, 1);
+  EXPECT_EQ(postedRun, 0);
+
+  MSG message;
+  while (::PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) ::DispatchMessageW(&message);
+  EXPECT_EQ(postedRun, 1);
+  ::DestroyWindow(window);
+}
+
 }  // namespace
 }  // namespace k3
