@@ -37,6 +37,8 @@ done
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 # shellcheck source=tests/wine/wine-env.sh
 source "$here/wine-env.sh"
+# shellcheck source=tests/wine/e2e-lib.sh
+source "$here/e2e-lib.sh"
 k3_wine_env "$prefix"
 # WinHTTP under Wine takes its proxy from these; the loopback service must be reached directly.
 unset http_proxy HTTP_PROXY https_proxy HTTPS_PROXY all_proxy ALL_PROXY
@@ -108,20 +110,6 @@ fail() {
   exit 1
 }
 
-ui() { wine "$uidriver" "$@"; }
-
-seconds() { date +%s.%N; }
-elapsed_since() { awk -v start="$1" -v now="$(seconds)" 'BEGIN { printf "%.1f", now - start }'; }
-before_deadline() { awk -v deadline="$1" -v now="$(seconds)" 'BEGIN { exit !(now < deadline) }'; }
-deadline_in() { awk -v now="$(seconds)" -v span="$1" 'BEGIN { printf "%.3f", now + span }'; }
-
-listening() { (exec 3<>"/dev/tcp/127.0.0.1/$1") 2>/dev/null; }
-
-screenshot() {
-  import -window root "$out/$1.png" || fail "could not take the screenshot $1.png"
-  echo "  screenshot $out/$1.png"
-}
-
 # A Linux path as Wine's Windows programs name it.
 windows_path() { printf 'Z:%s' "${1//\//\\}"; }
 
@@ -136,31 +124,6 @@ k3_use_display || fail "Xvfb did not start"
 rm -rf "$out"
 mkdir -p "$out" "$tmp" "$logs"
 k3_prepare_prefix
-
-# --- the service's draws -------------------------------------------------------------------
-
-export_draws() { TZ=Asia/Shanghai "$k3drawd" export --db "$db" >"$tmp/export.csv" 2>>"$service_log"; }
-
-# draws_ending_at ISSUE COUNT: from the service's draws, the COUNT draws up to and including
-# the latest one with ISSUE, newest first, as the history list shows them ($tmp/rows.expected)
-# and as k3plan reads them ($tmp/draws.txt).  False when the service has no such run.
-draws_ending_at() {
-  export_draws || fail "k3drawd export failed"
-  awk -F, -v issue="$1" -v count="$2" -v rows="$tmp/rows.expected" -v draws="$tmp/draws.txt" '
-    NR > 1 { line[++n] = $0; if ($2 == issue) last = n }
-    END {
-      if (!last || last - count + 1 < 1) exit 1
-      printf "" >rows; printf "" >draws
-      for (i = last; i > last - count; i--) {
-        split(line[i], f, ",")
-        printf "%s\t%s,%s,%s\n", f[2], f[4], f[5], f[6] >>rows
-        printf "%s|+|%s|+|%s|+|%s,%s,%s|+|%d\n", f[1], f[2], f[3], f[4], f[5], f[6], f[4] + f[5] + f[6] >>draws
-      }
-    }' "$tmp/export.csv"
-}
-
-# draw_field ISSUE COLUMN: a field of the latest stored draw with ISSUE.
-draw_field() { awk -F, -v issue="$1" -v column="$2" 'NR > 1 && $2 == issue { value = $column } END { print value }' "$tmp/export.csv"; }
 
 # --- what the program shows and sends --------------------------------------------------------
 
@@ -209,12 +172,6 @@ expect_plan_box() {
     before_deadline "$deadline" || fail "the plan box does not show the plans of ${formulas[*]} as k3plan prints them"
     sleep 0.3
   done
-}
-
-# countdown_seconds TEXT: MM：SS (full-width colon) as seconds; false for any other text.
-countdown_seconds() {
-  [[ $1 =~ ^([0-9]{2})：([0-9]{2})$ ]] || return 1
-  echo $((10#${BASH_REMATCH[1]} * 60 + 10#${BASH_REMATCH[2]}))
 }
 
 # room_before_draw: returns once the next draw is at least phase_room_s away and no delivery
@@ -537,13 +494,5 @@ echo "  the draw $top_issue came; nothing was sent"
 screenshot stopped
 
 ui close "$caption" >/dev/null || fail "could not close the main window"
-deadline=$(deadline_in "$exit_timeout_s")
-while kill -0 "$program_pid" 2>/dev/null; do
-  before_deadline "$deadline" || fail "the program still runs $exit_timeout_s s after the close"
-  sleep 0.2
-done
-code=0
-wait "$program_pid" || code=$?
-program_pid=
-[[ $code -eq 0 ]] || fail "exit code $code after the close, expected 0"
+wait_for_exit "the close" "$out/program.log"
 echo "PASS"

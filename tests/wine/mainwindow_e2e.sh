@@ -32,6 +32,8 @@ done
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 # shellcheck source=tests/wine/wine-env.sh
 source "$here/wine-env.sh"
+# shellcheck source=tests/wine/e2e-lib.sh
+source "$here/e2e-lib.sh"
 k3_wine_env "$prefix"
 # WinHTTP under Wine takes its proxy from these; the loopback service must be reached directly.
 unset http_proxy HTTP_PROXY https_proxy HTTPS_PROXY all_proxy ALL_PROXY
@@ -81,56 +83,14 @@ fail() {
   exit 1
 }
 
-ui() { wine "$uidriver" "$@"; }
-
-seconds() { date +%s.%N; }
-elapsed_since() { awk -v start="$1" -v now="$(seconds)" 'BEGIN { printf "%.1f", now - start }'; }
-before_deadline() { awk -v deadline="$1" -v now="$(seconds)" 'BEGIN { exit !(now < deadline) }'; }
-deadline_in() { awk -v now="$(seconds)" -v span="$1" 'BEGIN { printf "%.3f", now + span }'; }
-
 # show_text FILE: a text with its line ends visible, for failure messages.
 show_text() { sed 's/\r$/␍/' "$1" | sed 's/^/    | /' >&2; }
-
-listening() { (exec 3<>"/dev/tcp/127.0.0.1/$1") 2>/dev/null; }
-
-screenshot() {
-  import -window root "$out/$1.png" || fail "could not take the screenshot $1.png"
-  echo "  screenshot $out/$1.png"
-}
 
 k3_use_display || fail "Xvfb did not start"
 
 rm -rf "$out"
 mkdir -p "$out" "$tmp"
 k3_prepare_prefix
-
-# --- the service's draws -------------------------------------------------------------------
-
-export_draws() { TZ=Asia/Shanghai "$k3drawd" export --db "$db" >"$tmp/export.csv" 2>>"$service_log"; }
-
-# draws_ending_at ISSUE COUNT: from the service's draws, the COUNT draws up to and including
-# the latest one with ISSUE, newest first, as the history list shows them ($tmp/rows.expected)
-# and as k3plan reads them ($tmp/draws.txt).  False when the service has no such run.
-draws_ending_at() {
-  export_draws || fail "k3drawd export failed"
-  awk -F, -v issue="$1" -v count="$2" -v rows="$tmp/rows.expected" -v draws="$tmp/draws.txt" '
-    NR > 1 { line[++n] = $0; if ($2 == issue) last = n }
-    END {
-      if (!last || last - count + 1 < 1) exit 1
-      printf "" >rows; printf "" >draws
-      for (i = last; i > last - count; i--) {
-        split(line[i], f, ",")
-        printf "%s\t%s,%s,%s\n", f[2], f[4], f[5], f[6] >>rows
-        printf "%s|+|%s|+|%s|+|%s,%s,%s|+|%d\n", f[1], f[2], f[3], f[4], f[5], f[6], f[4] + f[5] + f[6] >>draws
-      }
-    }' "$tmp/export.csv"
-}
-
-# draw_field ISSUE COLUMN: a field of the latest stored draw with ISSUE.
-draw_field() { awk -F, -v issue="$1" -v column="$2" 'NR > 1 && $2 == issue { value = $column } END { print value }' "$tmp/export.csv"; }
-
-# draws_after ISSUE: how many stored draws are newer than the latest one with ISSUE.
-draws_after() { awk -F, -v issue="$1" 'NR > 1 { n++; if ($2 == issue) at = n } END { print (at ? n - at : -1) }' "$tmp/export.csv"; }
 
 # --- what the program shows ------------------------------------------------------------------
 
@@ -240,27 +200,6 @@ expect_dice() {
   [[ $shown == "$wanted" ]] || fail "the dice labels show $shown, the draw $1 is $wanted"
   label=$(control_text "$issue_label")
   [[ $label == "当前期号:$1" ]] || fail "the issue label shows \"$label\", expected \"当前期号:$1\""
-}
-
-# countdown_seconds TEXT: MM：SS (full-width colon) as seconds; false for any other text.
-countdown_seconds() {
-  [[ $1 =~ ^([0-9]{2})：([0-9]{2})$ ]] || return 1
-  echo $((10#${BASH_REMATCH[1]} * 60 + 10#${BASH_REMATCH[2]}))
-}
-
-wait_for_exit() {
-  local started deadline code
-  started=$(seconds)
-  deadline=$(deadline_in "$exit_timeout_s")
-  while kill -0 "$program_pid" 2>/dev/null; do
-    before_deadline "$deadline" || fail "the program still runs $exit_timeout_s s after $1"
-    sleep 0.1
-  done
-  code=0
-  wait "$program_pid" || code=$?
-  program_pid=
-  [[ $code -eq 0 ]] || { cat "$work/../program.log" >&2; fail "exit code $code after $1, expected 0"; }
-  echo "  the program ended with exit code 0, $(elapsed_since "$started") s after $1"
 }
 
 start_program() {
@@ -436,7 +375,7 @@ echo "  history: $shown_rows rows with $new_issue on top; the plan box is what k
 screenshot new-draw
 
 ui close "$caption" >/dev/null || fail "could not close the main window"
-wait_for_exit "the close"
+wait_for_exit "the close" "$work/../program.log"
 
 # --- without a service ---------------------------------------------------------------------
 
@@ -456,7 +395,7 @@ screenshot no-service
   fail "the message box says \"$message\""
 echo "  after $(elapsed_since "$started") s: $message"
 ui message-box --of "$caption" --press ok --timeout 5 >/dev/null || fail "could not press OK"
-wait_for_exit "OK"
+wait_for_exit "OK" "$work/../program.log"
 [[ ! -e "$work/配置.ini" ]] || fail "配置.ini was written although nothing was loaded"
 
 echo "PASS"

@@ -39,6 +39,8 @@ fi
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 # shellcheck source=tests/wine/wine-env.sh
 source "$here/wine-env.sh"
+# shellcheck source=tests/wine/e2e-lib.sh
+source "$here/e2e-lib.sh"
 k3_wine_env "$prefix"
 # WinHTTP under Wine takes its proxy from these; the loopback service must be reached directly.
 unset http_proxy HTTP_PROXY https_proxy HTTPS_PROXY all_proxy ALL_PROXY
@@ -87,20 +89,6 @@ fail() {
   echo "--- k3drawd log (last lines):" >&2
   tail -n 20 "$out/service.log" >&2 2>/dev/null || true
   exit 1
-}
-
-ui() { wine "$uidriver" "$@"; }
-
-seconds() { date +%s.%N; }
-elapsed_since() { awk -v start="$1" -v now="$(seconds)" 'BEGIN { printf "%.1f", now - start }'; }
-before_deadline() { awk -v deadline="$1" -v now="$(seconds)" 'BEGIN { exit !(now < deadline) }'; }
-deadline_in() { awk -v now="$(seconds)" -v span="$1" 'BEGIN { printf "%.3f", now + span }'; }
-
-listening() { (exec 3<>"/dev/tcp/127.0.0.1/$1") 2>/dev/null; }
-
-screenshot() {
-  import -window root "$out/$1.png" || fail "could not take the screenshot $1.png"
-  echo "  screenshot $out/$1.png"
 }
 
 # prefix_programs: "PID COMMAND" of every Windows program of this prefix but Wine's own
@@ -173,22 +161,6 @@ start_program() {
   program_pid=$!
 }
 
-# wait_for_exit WHAT: the program this script started ends with exit code 0.
-wait_for_exit() {
-  local started deadline code
-  started=$(seconds)
-  deadline=$(deadline_in "$exit_timeout_s")
-  while kill -0 "$program_pid" 2>/dev/null; do
-    before_deadline "$deadline" || fail "the program still runs $exit_timeout_s s after $1"
-    sleep 0.1
-  done
-  code=0
-  wait "$program_pid" || code=$?
-  program_pid=
-  [[ $code -eq 0 ]] || { cat "$run/program.log" >&2; fail "exit code $code after $1, expected 0"; }
-  echo "  the program ended with exit code 0, $(elapsed_since "$started") s after $1"
-}
-
 # wait_for_offer: the update offer of the program, with the exact prompt, and nothing else of
 # the program shown behind it.
 wait_for_offer() {
@@ -244,7 +216,7 @@ screenshot offer
 watcher_pid=$!
 sleep 1
 ui message-box --caption "$short_name" --press ok --timeout 5 >/dev/null || fail "could not press OK"
-wait_for_exit "OK"
+wait_for_exit "OK" "$run/program.log"
 code=0
 wait "$watcher_pid" || code=$?
 watcher_pid=
@@ -289,7 +261,7 @@ new_run cancel
 start_program
 wait_for_offer
 ui message-box --caption "$short_name" --press cancel --timeout 5 >/dev/null || fail "could not press Cancel"
-wait_for_exit "Cancel"
+wait_for_exit "Cancel" "$run/program.log"
 expect_no_programs "Cancel"
 cmp -s "$program" "$run/$exe_name" || fail "the program in $run was changed"
 [[ $(files_of "$run") == "$exe_name" ]] || fail "Cancel left files beside the program: $(files_of "$run" | tr '\n' ' ')"
@@ -309,7 +281,7 @@ for run in "$out/update" "$out/fresh"; do
   echo "  $(basename "$run"): gone once the main window had loaded"
   screenshot "next-start-$(basename "$run")"
   ui close "$short_name" >/dev/null || fail "could not close the main window"
-  wait_for_exit "the close"
+  wait_for_exit "the close" "$run/program.log"
   expect_no_programs "the close"
 done
 

@@ -1,0 +1,72 @@
+# What the end-to-end scripts share: time and deadlines, the service's port, screenshots, the
+# UI driver, the draws stored by k3drawd, the countdown text and the program's exit.  Sourced
+# after wine-env.sh; the functions read the script's variables named beside them.
+# shellcheck shell=bash disable=SC2154 # the variables are the sourcing script's
+
+# ui ARGS...: the UI driver ($uidriver) under Wine.
+ui() { wine "$uidriver" "$@"; }
+
+seconds() { date +%s.%N; }
+elapsed_since() { awk -v start="$1" -v now="$(seconds)" 'BEGIN { printf "%.1f", now - start }'; }
+before_deadline() { awk -v deadline="$1" -v now="$(seconds)" 'BEGIN { exit !(now < deadline) }'; }
+deadline_in() { awk -v now="$(seconds)" -v span="$1" 'BEGIN { printf "%.3f", now + span }'; }
+
+# listening PORT: something accepts connections on the loopback port.
+listening() { (exec 3<>"/dev/tcp/127.0.0.1/$1") 2>/dev/null; }
+
+# screenshot NAME: the whole display as $out/NAME.png.
+screenshot() {
+  import -window root "$out/$1.png" || fail "could not take the screenshot $1.png"
+  echo "  screenshot $out/$1.png"
+}
+
+# --- the service's draws ($k3drawd, its database $db and log $service_log, a folder $tmp) ---
+
+export_draws() { TZ=Asia/Shanghai "$k3drawd" export --db "$db" >"$tmp/export.csv" 2>>"$service_log"; }
+
+# draws_ending_at ISSUE COUNT: from the service's draws, the COUNT draws up to and including
+# the latest one with ISSUE, newest first, as the history list shows them ($tmp/rows.expected)
+# and as k3plan reads them ($tmp/draws.txt).  False when the service has no such run.
+draws_ending_at() {
+  export_draws || fail "k3drawd export failed"
+  awk -F, -v issue="$1" -v count="$2" -v rows="$tmp/rows.expected" -v draws="$tmp/draws.txt" '
+    NR > 1 { line[++n] = $0; if ($2 == issue) last = n }
+    END {
+      if (!last || last - count + 1 < 1) exit 1
+      printf "" >rows; printf "" >draws
+      for (i = last; i > last - count; i--) {
+        split(line[i], f, ",")
+        printf "%s\t%s,%s,%s\n", f[2], f[4], f[5], f[6] >>rows
+        printf "%s|+|%s|+|%s|+|%s,%s,%s|+|%d\n", f[1], f[2], f[3], f[4], f[5], f[6], f[4] + f[5] + f[6] >>draws
+      }
+    }' "$tmp/export.csv"
+}
+
+# draw_field ISSUE COLUMN: a field of the latest stored draw with ISSUE.
+draw_field() { awk -F, -v issue="$1" -v column="$2" 'NR > 1 && $2 == issue { value = $column } END { print value }' "$tmp/export.csv"; }
+
+# draws_after ISSUE: how many stored draws are newer than the latest one with ISSUE.
+draws_after() { awk -F, -v issue="$1" 'NR > 1 { n++; if ($2 == issue) at = n } END { print (at ? n - at : -1) }' "$tmp/export.csv"; }
+
+# countdown_seconds TEXT: MM：SS (full-width colon) as seconds; false for any other text.
+countdown_seconds() {
+  [[ $1 =~ ^([0-9]{2})：([0-9]{2})$ ]] || return 1
+  echo $((10#${BASH_REMATCH[1]} * 60 + 10#${BASH_REMATCH[2]}))
+}
+
+# wait_for_exit WHAT LOG: the program this script started ($program_pid) ends with exit code 0
+# within $exit_timeout_s; its output LOG is shown when it does not.
+wait_for_exit() {
+  local started deadline code
+  started=$(seconds)
+  deadline=$(deadline_in "$exit_timeout_s")
+  while kill -0 "$program_pid" 2>/dev/null; do
+    before_deadline "$deadline" || fail "the program still runs $exit_timeout_s s after $1"
+    sleep 0.1
+  done
+  code=0
+  wait "$program_pid" || code=$?
+  program_pid=
+  [[ $code -eq 0 ]] || { cat "$2" >&2; fail "exit code $code after $1, expected 0"; }
+  echo "  the program ended with exit code 0, $(elapsed_since "$started") s after $1"
+}
