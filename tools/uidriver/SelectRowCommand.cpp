@@ -1,27 +1,19 @@
 // select-row WINDOW NAME ROW
 // Selects a list item (and gives it the focus mark), ROW counted from 1.
+#include <memory>
+
 #include "Arguments.h"
 #include "Command.h"
 #include "Console.h"
-#include "ControlAddress.h"
 #include "RemoteList.h"
 #include "RowIndex.h"
 
 namespace uidriver {
 
 int runSelectRow(const Arguments& arguments) {
-  FoundControl found;
-  if (const int code = findControl(arguments, 1, found); code != kOk) return code;
-  std::string error;
-  const auto list = RemoteList::open(found.control, error);
-  if (!list) {
-    printError(error);
-    return kNotFound;
-  }
+  std::unique_ptr<RemoteList> list;
   int row = 0;
-  if (const int code = rowIndex(wordsAfterAddress(arguments).front(), list->rowCount(), row); code != kOk) {
-    return code;
-  }
+  if (const int code = findListRow(arguments, list, row); code != kOk) return code;
   if (!list->select(row)) {
     printError("the list refused the selection");
     return kNotFound;
