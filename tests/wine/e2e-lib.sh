@@ -1,6 +1,7 @@
 # What the end-to-end scripts share: time and deadlines, the service's port, screenshots, the
-# UI driver, the draws stored by k3drawd, the countdown text and the program's exit.  Sourced
-# after wine-env.sh; the functions read the script's variables named beside them.
+# UI driver, the draws stored by k3drawd, the countdown text, the program's exit, failing and
+# cleaning up.  Sourced after wine-env.sh; the functions read the script's variables named
+# beside them.
 # shellcheck shell=bash disable=SC2154 # the variables are the sourcing script's
 
 # ui ARGS...: the UI driver ($uidriver) under Wine.
@@ -69,4 +70,37 @@ wait_for_exit() {
   program_pid=
   [[ $code -eq 0 ]] || { cat "$2" >&2; fail "exit code $code after $1, expected 0"; }
   echo "  the program ended with exit code 0, $(elapsed_since "$started") s after $1"
+}
+
+# --- failing and cleaning up -----------------------------------------------------------------
+
+# report_failure MESSAGE: the failure, a screenshot of the display ($out/failure.png) and the
+# top-level windows, as every script's `fail` starts.
+report_failure() {
+  echo "FAIL: $*" >&2
+  if [[ -n ${DISPLAY:-} && -d $out ]]; then
+    import -window root "$out/failure.png" 2>/dev/null && echo "screenshot $out/failure.png" >&2
+  fi
+  echo "--- top-level windows:" >&2
+  wine "$uidriver" list --include-hidden >&2 2>/dev/null || true
+}
+
+# stop_service: ends k3drawd ($service_pid) when it was started.
+stop_service() {
+  [[ -n $service_pid ]] || return 0
+  # A stopped service would not see the signal that ends it.
+  kill -CONT "$service_pid" 2>/dev/null || true
+  kill "$service_pid" 2>/dev/null || true
+  wait "$service_pid" 2>/dev/null || true
+}
+
+# end_wine [PID...]: ends this prefix's Wine processes (another build tree's Wine goes on
+# undisturbed), reaps the given ones and stops the virtual display ($xvfb_pid) if ours.
+end_wine() {
+  wineserver -k 2>/dev/null || true
+  local pid
+  for pid in "$@"; do
+    if [[ -n $pid ]]; then wait "$pid" 2>/dev/null || true; fi
+  done
+  if [[ -n $xvfb_pid ]]; then kill "$xvfb_pid" 2>/dev/null || true; fi
 }

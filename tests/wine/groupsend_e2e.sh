@@ -81,24 +81,13 @@ service_pid='' program_pid='' xvfb_pid=''
 declare -A title_of fixture_pid
 
 cleanup() {
-  if [[ -n $service_pid ]]; then
-    kill "$service_pid" 2>/dev/null || true
-    wait "$service_pid" 2>/dev/null || true
-  fi
-  # Only this prefix's processes; another build tree's Wine goes on undisturbed.
-  wineserver -k 2>/dev/null || true
-  if [[ -n $program_pid ]]; then wait "$program_pid" 2>/dev/null || true; fi
-  if [[ -n $xvfb_pid ]]; then kill "$xvfb_pid" 2>/dev/null || true; fi
+  stop_service
+  end_wine "$program_pid"
 }
 trap cleanup EXIT
 
 fail() {
-  echo "FAIL: $*" >&2
-  if [[ -n ${DISPLAY:-} && -d $out ]]; then
-    import -window root "$out/failure.png" 2>/dev/null && echo "screenshot $out/failure.png" >&2
-  fi
-  echo "--- top-level windows:" >&2
-  wine "$uidriver" list --include-hidden >&2 2>/dev/null || true
+  report_failure "$*"
   local log
   for log in "$logs"/*.log; do
     [[ -e $log ]] || continue

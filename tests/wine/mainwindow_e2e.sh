@@ -58,26 +58,13 @@ tmp="$out/tmp"
 service_pid='' program_pid='' xvfb_pid=''
 
 cleanup() {
-  if [[ -n $service_pid ]]; then
-    # A stopped service would not see the signal that ends it.
-    kill -CONT "$service_pid" 2>/dev/null || true
-    kill "$service_pid" 2>/dev/null || true
-    wait "$service_pid" 2>/dev/null || true
-  fi
-  # Only this prefix's processes; another build tree's Wine goes on undisturbed.
-  wineserver -k 2>/dev/null || true
-  if [[ -n $program_pid ]]; then wait "$program_pid" 2>/dev/null || true; fi
-  if [[ -n $xvfb_pid ]]; then kill "$xvfb_pid" 2>/dev/null || true; fi
+  stop_service
+  end_wine "$program_pid"
 }
 trap cleanup EXIT
 
 fail() {
-  echo "FAIL: $*" >&2
-  if [[ -n ${DISPLAY:-} && -d $out ]]; then
-    import -window root "$out/failure.png" 2>/dev/null && echo "screenshot $out/failure.png" >&2
-  fi
-  echo "--- top-level windows:" >&2
-  wine "$uidriver" list --include-hidden >&2 2>/dev/null || true
+  report_failure "$*"
   echo "--- k3drawd log (last lines):" >&2
   tail -n 20 "$service_log" >&2 2>/dev/null || true
   exit 1

@@ -61,29 +61,13 @@ readonly ports_timeout_s=180
 
 service_pid='' program_pid='' watcher_pid='' xvfb_pid=''
 cleanup() {
-  if [[ -n $service_pid ]]; then
-    # A stopped service would not see the signal that ends it.
-    kill -CONT "$service_pid" 2>/dev/null || true
-    kill "$service_pid" 2>/dev/null || true
-    wait "$service_pid" 2>/dev/null || true
-  fi
-  # Only this prefix's processes; another build tree's Wine goes on undisturbed.
-  wineserver -k 2>/dev/null || true
-  local pid
-  for pid in "$program_pid" "$watcher_pid"; do
-    if [[ -n $pid ]]; then wait "$pid" 2>/dev/null || true; fi
-  done
-  if [[ -n $xvfb_pid ]]; then kill "$xvfb_pid" 2>/dev/null || true; fi
+  stop_service
+  end_wine "$program_pid" "$watcher_pid"
 }
 trap cleanup EXIT
 
 fail() {
-  echo "FAIL: $*" >&2
-  if [[ -n ${DISPLAY:-} && -d $out ]]; then
-    import -window root "$out/failure.png" 2>/dev/null && echo "screenshot $out/failure.png" >&2
-  fi
-  echo "--- top-level windows:" >&2
-  wine "$uidriver" list --include-hidden >&2 2>/dev/null || true
+  report_failure "$*"
   echo "--- programs of the prefix:" >&2
   prefix_programs >&2 || true
   echo "--- k3drawd log (last lines):" >&2
