@@ -99,6 +99,7 @@ void GroupSendWindow::onPictureModeClicked() {
 
 void GroupSendWindow::onStartClicked() {
   const ControlRef button = control("超级按钮_开始发送"_gbk);
+  chatWindows_->forgetClosedChats();
   if (sendingActive_) {
     sendingActive_ = false;
     ui_->setText(button, "开始发送"_gbk);
