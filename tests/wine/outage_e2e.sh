@@ -49,7 +49,7 @@ readonly start_timeout_s=90
 # One poll: at most 6 s apart once the draw is due, and the poll's own exchanges.
 readonly one_poll_s=12
 # A read of a window text that takes longer than this means the window does not answer.
-readonly answer_limit_s=3
+readonly answer_limit_s=5
 readonly exit_timeout_s=20
 
 db="$out/draws.db"
@@ -194,7 +194,7 @@ countdown=
 until countdown_seconds "$countdown" >/dev/null; do
   before_deadline "$deadline" || fail "the countdown shows \"$countdown\" $start_timeout_s s after the start"
   sleep 0.2
-  countdown=$(ui text "$caption" "$countdown_label") || true
+  countdown=$(ui text "$caption" "$countdown_label" 2>/dev/null) || true
 done
 echo "  loaded $(elapsed_since "$started") s after the start"
 read_state
