@@ -79,6 +79,22 @@ bool readAll(const std::string& path, std::string& text) {
   return !file.bad();
 }
 
+// Planner names are separated by spaces in the built-in list.
+bool isKnownPlanner(const std::string& plannerList, const std::string& name) {
+  std::istringstream names(plannerList);
+  std::string known;
+  while (names >> known) {
+    if (known == name) return true;
+  }
+  return false;
+}
+
+std::string knownFormulas(const k3::PlanManager& plans) {
+  std::string names;
+  for (int i = 1; i <= plans.getSlotCount(); ++i) names += (i > 1 ? " " : "") + k3::gbkToUtf8(plans.formulaNameAt(i));
+  return names;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -100,10 +116,18 @@ int main(int argc, char** argv) {
   k3::PlanManager plans(dispatch);
   k3::buildPlans(plans, messages, info.plannerConfiguration, info.formulaList, true);
 
+  const std::string plannerList = k3::gbkToUtf8(info.plannerNames);
+  const std::string firstPlanner = plannerList.substr(0, plannerList.find(' '));
+  if (!options.planner.empty() && !isKnownPlanner(plannerList, options.planner))
+    return fail("unknown planner '" + k3::lineExcerpt(options.planner) + "'; the planners are: " + plannerList);
+
   std::vector<std::string> chosen;
   for (const std::string& formula : options.formulas) {
     chosen.push_back(k3::utf8ToGbk(formula));
-    if (plans.findFormula(chosen.back()) == 0) return fail("no plan has the formula '" + formula + "'");
+    if (plans.findFormula(chosen.back()) == 0) {
+      return fail("no plan has the formula '" + k3::lineExcerpt(formula) +
+                  "'; the formulas are: " + knownFormulas(plans));
+    }
   }
   if (options.formulas.empty()) {
     for (int i = 1; i <= plans.getSlotCount(); ++i) chosen.push_back(plans.formulaNameAt(i));
@@ -114,7 +138,6 @@ int main(int argc, char** argv) {
   const k3::DrawLinesResult draws = k3::parseDrawLines(text);
   if (!draws.error.empty()) return fail(options.drawsFile + ": " + draws.error);
 
-  const std::string firstPlanner = k3::gbkToUtf8(info.plannerNames.substr(0, info.plannerNames.find(' ')));
   plans.setPlanner(k3::utf8ToGbk(options.planner.empty() ? firstPlanner : options.planner));
   k3::applyPlanLength(plans, options.periods, draws.history);
 
