@@ -9,6 +9,7 @@
 #include "data/DrawFormats.h"
 #include "service/DrawFeed.h"
 #include "service/HttpServer.h"
+#include "service/KeySecretFile.h"
 #include "tests/service/ServiceTestSupport.h"
 
 namespace k3::drawd {
@@ -18,11 +19,15 @@ using namespace std::chrono_literals;
 using test::HttpReply;
 using test::TestConnection;
 
+std::int64_t unixNow() {
+  return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
+}
+
 class Handler : public RequestHandler {
  public:
   Handler(DrawService& service, const DrawBoard& board) : service_(service), reader_(board) {}
   HttpResponse respond(const HttpRequest& request, const Peer& peer) override {
-    return service_.respond(request, peer, reader_.get(), std::chrono::steady_clock::now());
+    return service_.respond(request, peer, reader_.get(), unixNow());
   }
   HttpResponse rejectMalformed(const HttpParseResult& parse) override { return service_.rejectMalformed(parse); }
   HttpResponse timedOut() override { return service_.timedOut(); }
@@ -31,10 +36,6 @@ class Handler : public RequestHandler {
   DrawService& service_;
   SnapshotReader reader_;
 };
-
-std::int64_t unixNow() {
-  return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
-}
 
 // The real server on an ephemeral loopback port, over a temporary database.
 class HttpServerTest : public ::testing::Test {
@@ -100,7 +101,7 @@ class HttpServerTest : public ::testing::Test {
   DrawBoard board_;
   std::unique_ptr<DrawFeed> feed_;
   std::string release_, releaseBytes_;
-  CallKeyStore keys_;
+  CallKeys keys_{makeKeySecret()};
   std::unique_ptr<DrawService> service_;
   std::unique_ptr<HttpServer> server_;
   std::uint16_t port_ = 0;
@@ -258,7 +259,6 @@ TEST_F(HttpServerTest, ConcurrentClientsFromOneAddressNeverMixKeys) {
     }));
   }
   for (auto& result : results) EXPECT_EQ(result.get().substr(0, 9), R"({"data":")");
-  EXPECT_EQ(keys_.size(), 0u);
 }
 
 TEST_F(HttpServerTest, ResultsRecordedByTheOperatorAppearAtOnce) {
