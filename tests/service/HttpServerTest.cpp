@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <future>
+#include <mutex>
 #include <random>
 #include <regex>
 #include <thread>
@@ -274,6 +276,57 @@ TEST_F(HttpServerTest, ResultsRecordedByTheOperatorAppearAtOnce) {
   const auto reply = exchange(connection, get("/newphase"));
   ASSERT_TRUE(reply);
   EXPECT_EQ(reply->body, next->prefix + next->issue);
+}
+
+}  // namespace
+}  // namespace k3::drawd
+
+namespace k3::drawd {
+namespace {
+
+// Answers every GET with its path, slowly, and records the order in which paths came.
+class RecordingHandler : public RequestHandler {
+ public:
+  explicit RecordingHandler(std::vector<std::string>& order, std::mutex& mutex) : order_(order), mutex_(mutex) {}
+  HttpResponse respond(const HttpRequest& request, const Peer&) override {
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    std::lock_guard lock(mutex_);
+    order_.push_back(request.path);
+    HttpResponse response;
+    response.contentType = kTextPlain;
+    response.body = request.path;
+    return response;
+  }
+  HttpResponse rejectMalformed(const HttpParseResult&) override { return {}; }
+  HttpResponse timedOut() override { return {}; }
+
+ private:
+  std::vector<std::string>& order_;
+  std::mutex& mutex_;
+};
+
+TEST(HttpServerFairness, APipeliningConnectionTakesTurnsWithOthers) {
+  std::vector<std::string> order;
+  std::mutex mutex;
+  HttpServer server(ServerLimits{}, [&] { return std::make_unique<RecordingHandler>(order, mutex); });
+  std::string error;
+  ASSERT_TRUE(server.listen("127.0.0.1:0", error)) << error;
+  ASSERT_TRUE(server.start(1, error)) << error;  // one worker: both connections share it
+
+  TestConnection greedy(server.firstPort()), modest(server.firstPort());
+  std::string burst;
+  for (int i = 0; i < 100; ++i) burst += "GET /greedy HTTP/1.1\r\nHost: x\r\n\r\n";
+  ASSERT_TRUE(greedy.send(burst));  // 100 requests of 2 ms each
+  std::this_thread::sleep_for(20ms);
+  ASSERT_TRUE(modest.send("GET /modest HTTP/1.1\r\nHost: x\r\n\r\n"));
+  const auto reply = modest.read();
+  ASSERT_TRUE(reply);
+  EXPECT_EQ(reply->body, "/modest");
+  for (int i = 0; i < 100; ++i) ASSERT_TRUE(greedy.read()) << i;  // and the greedy one gets all its answers, in order
+  std::lock_guard lock(mutex);
+  const auto at = std::find(order.begin(), order.end(), "/modest") - order.begin();
+  // Answered after a few turns of the greedy connection, not after all of its hundred.
+  EXPECT_LT(at, 40) << "answered as request " << at;
 }
 
 }  // namespace
