@@ -26,6 +26,7 @@ using Clock = std::chrono::steady_clock;
 
 constexpr std::size_t kReadChunk = 64 * 1024;
 constexpr std::size_t kMaxLingerBytes = 1024 * 1024;
+constexpr std::size_t kKeptCapacity = 16 * 1024;  // buffers above this are given back once empty
 constexpr off_t kSendfileChunk = 1 << 20;
 
 std::string addressText(const sockaddr_storage& address, bool withPort) {
@@ -391,6 +392,7 @@ class HttpServer::Worker {
     if (c.in.empty()) {
       c.needed = 0;
       c.requestActive = false;
+      if (c.in.capacity() > kKeptCapacity) c.in.shrink_to_fit();
     } else if (!c.requestActive) {
       c.requestActive = true;
       c.requestStart = now_;
@@ -458,6 +460,8 @@ class HttpServer::Worker {
     }
     c.out.clear();
     c.outSent = 0;
+    // A burst of answers must not keep its buffer for the connection's whole life.
+    if (c.out.capacity() > kKeptCapacity) c.out.shrink_to_fit();
     while (c.file >= 0) {
       if (c.fileOffset >= c.fileEnd) {
         closeFile(c);

@@ -31,7 +31,7 @@ struct ServerLimits {
   // An office behind one NAT address may run hundreds of desktop programs.
   std::size_t maxConnectionsPerAddress = 512;
   int requestsPerTurn = 4;                 // pipelined requests answered before other connections get a turn
-  std::size_t maxUnsentBytes = 64 * 1024;  // above this, a connection is neither answered nor read
+  std::size_t maxUnsentBytes = 16 * 1024;  // above this, a connection is neither answered nor read
 };
 
 // Answers the requests of one worker thread.
