@@ -1,6 +1,8 @@
 #pragma once
 // Where the served draws come from: the schedule simulator (the real timetable, or one draw
-// every few seconds for demos), and the store itself, which the operator's add and import
+// every few seconds for demos, stamped with its issue's time in the timetable so that its
+// history exports and imports like a real one; only the announced next draw keeps the
+// clock's time, for the programs' countdown), and the store itself, which the operator's add and import
 // commands may change while the server runs.  Each change is published to the board.
 #include <array>
 #include <chrono>

@@ -32,19 +32,19 @@ std::string hostForAddresses(const std::string& host, const std::string& fallbac
   return fit ? host : fallback;
 }
 
-DrawService::DrawService(ServiceSettings settings, CallKeyStore& keys)
+DrawService::DrawService(ServiceSettings settings, const CallKeys& keys)
     : settings_(std::move(settings)), protocol_(settings_, keys) {
   if (!settings_.releasePath.empty()) releaseName_ = std::filesystem::path(settings_.releasePath).filename().string();
 }
 
 HttpResponse DrawService::respond(const HttpRequest& request, const Peer& peer, const DrawSnapshot& draws,
-                                  CallKeyStore::Clock::time_point now) {
+                                  std::int64_t nowUnix) {
   if (request.method == "POST") {
     HttpResponse response;
     response.contentType = kApplicationJson;
     response.cacheControl = "no-store";
     response.body =
-        protocol_.handle(request.body, peer.address, hostForAddresses(request.host, peer.localAddress), draws, now);
+        protocol_.handle(request.body, peer.address, hostForAddresses(request.host, peer.localAddress), draws, nowUnix);
     return response;
   }
   const bool head = request.method == "HEAD";
