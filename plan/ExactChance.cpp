@@ -11,9 +11,25 @@
 namespace k3 {
 namespace {
 
-// Forecasts come from a seeded generator; seeds spread over its whole range sample them.
-constexpr int kSampleSeeds = 7776;
-constexpr std::uint32_t kSeedStep = 0x9E3779B1u;
+// Forecasts come from a seeded generator.  A first sample of seeds spread over its range
+// shows whether every forecast hits equally often; when not, the shares of the kinds of
+// forecast come from seeds evenly spaced over the whole 32-bit range, fine enough to give
+// the chance to a hundredth of a percent.
+constexpr std::uint32_t kFirstSeeds = 7776;
+constexpr std::uint32_t kFirstSeedStep = 0x9E3779B1u;
+constexpr int kFineSeedShift = 14;  // 2^18 seeds
+
+std::map<int, std::uint32_t> forecastsByHits(const ForecastFormula& formula, std::uint32_t seeds, std::uint32_t step) {
+  std::map<std::string, int> hitsOfForecast;
+  std::map<int, std::uint32_t> forecastsWithHits;
+  for (std::uint32_t i = 0; i < seeds; ++i) {
+    const std::string forecast = formula.取下期预测(static_cast<std::int32_t>(i * step));
+    auto found = hitsOfForecast.find(forecast);
+    if (found == hitsOfForecast.end()) found = hitsOfForecast.emplace(forecast, hitsOutOf216(formula, forecast)).first;
+    ++forecastsWithHits[found->second];
+  }
+  return forecastsWithHits;
+}
 
 }  // namespace
 
@@ -35,17 +51,15 @@ int hitsOutOf216(const ForecastFormula& formula, const std::string& forecast) {
 }
 
 ForecastHits forecastHits(const ForecastFormula& formula) {
-  std::map<std::string, int> hitsOfForecast;
-  std::map<int, int> forecastsWithHits;
-  for (std::uint32_t i = 0; i < kSampleSeeds; ++i) {
-    const std::string forecast = formula.取下期预测(static_cast<std::int32_t>(i * kSeedStep));
-    auto found = hitsOfForecast.find(forecast);
-    if (found == hitsOfForecast.end()) found = hitsOfForecast.emplace(forecast, hitsOutOf216(formula, forecast)).first;
-    ++forecastsWithHits[found->second];
+  std::uint32_t seeds = kFirstSeeds;
+  std::map<int, std::uint32_t> forecastsWithHits = forecastsByHits(formula, seeds, kFirstSeedStep);
+  if (forecastsWithHits.size() > 1) {
+    seeds = 1u << (32 - kFineSeedShift);
+    forecastsWithHits = forecastsByHits(formula, seeds, 1u << kFineSeedShift);
   }
   ForecastHits result;
   for (const auto& [hits, count] : forecastsWithHits)
-    result.shares.emplace_back(hits, static_cast<double>(count) / kSampleSeeds);
+    result.shares.emplace_back(hits, static_cast<double>(count) / seeds);
   return result;
 }
 

@@ -16,8 +16,8 @@ inline constexpr int kOrderedDraws = 216;
 int hitsOutOf216(const ForecastFormula& formula, const std::string& forecast);
 
 // How the formula's forecasts fare: for each number of hitting draws (out of 216), the share
-// of forecasts with it.  Taken over a fixed sample of the generator's seeds; most formulas
-// give one value whatever the forecast, "独胆定2码" two (a repeated code covers less).
+// of forecasts with it, over the generator's seeds.  Most formulas give one value whatever
+// the forecast; "独胆定2码" gives two, as a repeated code covers fewer draws.
 struct ForecastHits {
   std::vector<std::pair<int, double>> shares;  // (hits out of 216, share of forecasts)
 };

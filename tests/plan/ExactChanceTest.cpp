@@ -32,8 +32,8 @@ TEST(ExactChanceTest, EveryFormulaAndLengthAgreesWithItsClosedForm) {
       // At least one die shows the code: 1 - (5/6)^3.
       {"独胆定1码", {{91.0 / 216, 1.0}}},
       // Two codes drawn with repeats: two different ones five times in six (1 - (4/6)^3),
-      // else one.  The generator's dice are nearly fair, hence the tolerance.
-      {"独胆定2码", {{152.0 / 216, 5.0 / 6}, {91.0 / 216, 1.0 / 6}}, 0.003},
+      // else one.  The generator's dice are fair to within 0.01%, hence the tolerance.
+      {"独胆定2码", {{152.0 / 216, 5.0 / 6}, {91.0 / 216, 1.0 / 6}}, 0.0005},
       {"个位定2码", {{2.0 / 6, 1.0}}},
       {"十位定3码", {{3.0 / 6, 1.0}}},
       {"百位定4码", {{4.0 / 6, 1.0}}},
