@@ -139,7 +139,10 @@ void DrawFeed::publish() {
   } else if (!recent.empty()) {
     next = scheduledNextAfter(recent.front());
   }
-  board_.publish(makeSnapshot(std::move(recent), std::move(next)));
+  // A history shorter than the recent draws is a failed read: keep the statistics made before.
+  const std::vector<Draw> history = store_.all();
+  if (history.size() >= recent.size()) trend_.update(history);
+  board_.publish(makeSnapshot(std::move(recent), std::move(next), trend_.stats()));
 }
 
 void DrawFeed::start() {

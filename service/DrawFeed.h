@@ -18,6 +18,7 @@
 #include "service/DrawSnapshot.h"
 #include "service/DrawStore.h"
 #include "service/IssueSchedule.h"
+#include "service/TrendCache.h"
 
 namespace k3::drawd {
 
@@ -75,6 +76,7 @@ class DrawFeed {
   std::optional<IssueSlot> lastSlot_;  // the newest simulated slot
   std::int64_t nextDue_ = 0;           // kAccelerated: when the next draw is made
   std::int64_t dataVersion_ = -1;
+  TrendCache trend_;  // brought up to date on each publish, so requests never count
 
   std::thread thread_;
   std::mutex mutex_;

@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include "data/protocol/UrlEscape.h"
+#include "service/TrendPage.h"
 
 namespace k3::drawd {
 namespace {
@@ -59,9 +60,14 @@ HttpResponse DrawService::respond(const HttpRequest& request, const Peer& peer, 
     response.cacheControl = "no-store";
     response.body = draws.newestIssue;
   } else if (request.path == "/trend") {
-    response.contentType = kTextHtml;
-    response.cacheControl = "no-cache";
-    response.body = draws.trendPage;
+    const int periods = trendPeriodsOf(request.target);
+    if (periods == 0) {
+      response = textResponse(400, "400 Bad Request: periods must be 1, 2 or 3\n");
+    } else {
+      response.contentType = kTextHtml;
+      response.cacheControl = "no-cache";
+      response.body = draws.trendPage(periods);
+    }
   } else if (request.path.starts_with(kDownloadPrefix)) {
     response = download(request.path, head);
   } else {

@@ -122,9 +122,12 @@ TEST(TrendPage, ShowsEachRecentDrawWithItsSizeParityAndPattern) {
     EXPECT_NE(page.find(row), std::string::npos) << row;
   }
   // No scripts, reloads or outside resources: the program's web view would open them elsewhere.
-  for (const char* banned : {"<script", "refresh", "src=", "href=", "http:", "https:"}) {
+  // Its only links lead to the trend page itself, which the program opens in the browser.
+  for (const char* banned : {"<script", "refresh", "src=", "http:", "https:"}) {
     EXPECT_EQ(page.find(banned), std::string::npos) << banned;
   }
+  for (std::size_t at = page.find("href="); at != std::string::npos; at = page.find("href=", at + 1))
+    EXPECT_EQ(page.compare(at, 11, "href=\"trend"), 0) << page.substr(at, 30);
   EXPECT_STREQ(bigSmallOf(11), "大");
   EXPECT_STREQ(bigSmallOf(10), "小");
   EXPECT_STREQ(oddEvenOf(13), "单");

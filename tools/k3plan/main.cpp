@@ -17,6 +17,7 @@
 #include "plan/PlanReplay.h"
 #include "platform/posix/ConsoleMessageBoxes.h"
 #include "tools/k3plan/DrawLines.h"
+#include "tools/k3plan/ScoreboardCommand.h"
 
 namespace {
 
@@ -28,7 +29,9 @@ constexpr char kUsage[] =
     "  prefix|+|issue|+|time|+|numbers|+|value, newest first).\n"
     "  --planner NAME   planner whose forecasts to show (default: the first planner)\n"
     "  --periods N      issues per plan, 1 to 3 (default 3)\n"
-    "  --formula NAME   a formula to show, repeatable, in the order given (default: all)\n";
+    "  --formula NAME   a formula to show, repeatable, in the order given (default: all)\n"
+    "       k3plan --scoreboard [--periods N] [--draws FILE]\n"
+    "  Prints every planner's record against the exact chance (k3plan --scoreboard --help).\n";
 
 struct Options {
   std::string planner;  // UTF-8
@@ -98,6 +101,7 @@ std::string knownFormulas(const k3::PlanManager& plans) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (k3::wantsScoreboard(argc, argv)) return k3::runScoreboard(argc, argv);
   for (int i = 1; i < argc; ++i) {
     if (std::string(argv[i]) == "--help" || std::string(argv[i]) == "-h") {
       std::cout << kUsage;
