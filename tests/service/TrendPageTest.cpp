@@ -3,6 +3,7 @@
 #include <random>
 
 #include "core/text/Gbk.h"
+#include "service/CallKeys.h"
 #include "service/DrawFeed.h"
 #include "service/DrawService.h"
 #include "service/DrawSnapshot.h"
@@ -103,7 +104,7 @@ TEST(TrendPage, PeriodsComeFromTheQuery) {
                {"/trend?periods=1&periods=x", 0}};
   for (const auto& c : cases) EXPECT_EQ(trendPeriodsOf(c.target), c.periods) << c.target;
 
-  CallKeyStore keys;
+  CallKeys keys{"the server secret of these tests"};
   DrawService service(ServiceSettings{}, keys);
   TrendCache cache;
   cache.update(history(200));
