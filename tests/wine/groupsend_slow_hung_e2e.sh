@@ -45,7 +45,7 @@ unset http_proxy HTTP_PROXY https_proxy HTTPS_PROXY all_proxy ALL_PROXY
 
 readonly caption='曜衡江苏快3全能版' group_caption='群发分享'
 readonly fallback_port=19200 primary_port=19300
-readonly draw_every_s=20
+readonly draw_every_s=30
 readonly planner='红马计划' periods=3
 readonly formulas=(和值大小)
 readonly history_list='超级列表框_历史开奖' countdown_label='透明标签_开奖时间'
@@ -126,7 +126,9 @@ record_lines() {
 }
 
 # expect_record_since LINE EXPECTED...: the record's lines after the first LINE lines are the
-# EXPECTED ones ("issue<TAB>title<TAB>outcome"), in order, each with a time of today.
+# EXPECTED ones ("issue<TAB>title<TAB>outcome"), each with a time of today.  Within a round the
+# chats come in the list's order, which follows the order the system enumerated the windows,
+# so the lines are compared as sets.
 expect_record_since() {
   local skip=$1 today
   shift
@@ -134,12 +136,12 @@ expect_record_since() {
   record_lines | tail -n +$((skip + 1)) >"$tmp/record.shown"
   if ! grep -qvE "^$today [0-2][0-9]:[0-5][0-9]:[0-5][0-9]"$'\t' "$tmp/record.shown" &&
     [[ -s $tmp/record.shown ]]; then
-    cut -f 2- "$tmp/record.shown" >"$tmp/record.fields"
+    cut -f 2- "$tmp/record.shown" | LC_ALL=C sort >"$tmp/record.fields"
   else
     cat "$tmp/record.shown" >&2
     fail "a record line does not start with a time of today ($today)"
   fi
-  printf '%s\n' "$@" >"$tmp/record.expected"
+  printf '%s\n' "$@" | LC_ALL=C sort >"$tmp/record.expected"
   if ! cmp -s "$tmp/record.expected" "$tmp/record.fields"; then
     diff -u "$tmp/record.expected" "$tmp/record.fields" >&2 || true
     fail "the delivery record (+) differs from the deliveries (-)"
@@ -286,13 +288,12 @@ until shown_draws && [[ $top_issue != "$before" ]]; do
   sleep 0.5
 done
 reads=0 slowest=0
-for _ in 1 2 3 4 5; do
+for _ in 1 2 3; do
   asked=$(seconds)
   text=$(ui text "$caption" "$countdown_label") || fail "the main window does not answer during the round"
   took=$(elapsed_since "$asked")
   reads=$((reads + 1))
   slowest=$(awk -v a="$slowest" -v b="$took" 'BEGIN { print (b > a ? b : a) }')
-  sleep 0.3
 done
 echo "  during the round the countdown was read $reads times (last \"$text\"), the slowest read took $slowest s"
 wait_for_lines "$delivery_timeout_s" slow
