@@ -45,7 +45,7 @@ unset http_proxy HTTP_PROXY https_proxy HTTPS_PROXY all_proxy ALL_PROXY
 
 readonly caption='曜衡江苏快3全能版' group_caption='群发分享'
 readonly fallback_port=19200 primary_port=19300
-readonly draw_every_s=20
+readonly draw_every_s=30
 readonly planner='红马计划' periods=3
 readonly formulas=(和值大小)
 readonly history_list='超级列表框_历史开奖' countdown_label='透明标签_开奖时间'
@@ -71,9 +71,13 @@ tmp="$out/tmp"
 logs="$out/chat-logs"
 work="$out/work"
 record="$work/群发记录.txt"
-service_pid='' program_pid='' xvfb_pid=''
+service_pid='' program_pid='' xvfb_pid='' reader_pid=''
 
 cleanup() {
+  if [[ -n $reader_pid ]]; then
+    touch "$tmp/stop-reading"
+    kill "$reader_pid" 2>/dev/null || true
+  fi
   stop_service
   end_wine "$program_pid"
 }
@@ -126,7 +130,9 @@ record_lines() {
 }
 
 # expect_record_since LINE EXPECTED...: the record's lines after the first LINE lines are the
-# EXPECTED ones ("issue<TAB>title<TAB>outcome"), in order, each with a time of today.
+# EXPECTED ones ("issue<TAB>title<TAB>outcome"), each with a time of today.  Within a round the
+# chats come in the list's order, which follows the order the system enumerated the windows,
+# so the lines are compared as sets.
 expect_record_since() {
   local skip=$1 today
   shift
@@ -134,12 +140,12 @@ expect_record_since() {
   record_lines | tail -n +$((skip + 1)) >"$tmp/record.shown"
   if ! grep -qvE "^$today [0-2][0-9]:[0-5][0-9]:[0-5][0-9]"$'\t' "$tmp/record.shown" &&
     [[ -s $tmp/record.shown ]]; then
-    cut -f 2- "$tmp/record.shown" >"$tmp/record.fields"
+    cut -f 2- "$tmp/record.shown" | LC_ALL=C sort >"$tmp/record.fields"
   else
     cat "$tmp/record.shown" >&2
     fail "a record line does not start with a time of today ($today)"
   fi
-  printf '%s\n' "$@" >"$tmp/record.expected"
+  printf '%s\n' "$@" | LC_ALL=C sort >"$tmp/record.expected"
   if ! cmp -s "$tmp/record.expected" "$tmp/record.fields"; then
     diff -u "$tmp/record.expected" "$tmp/record.fields" >&2 || true
     fail "the delivery record (+) differs from the deliveries (-)"
@@ -264,7 +270,6 @@ expect_outcome "第$prefix-$issue2期：1个已发送，1个未发送：普通�
 # --- 3: a hung chat ------------------------------------------------------------------------------
 
 echo "3. a chat window that stops answering; the next draw"
-room_before_draw
 start_window hung TXGuiFoundation 卡死消息群 820 300 --hang-after-ms 3000
 ui wait-window "${title_of[hung]}" --timeout-ms 30000 >/dev/null || fail "the window ${title_of[hung]} did not open"
 wait_listed hung
@@ -275,26 +280,23 @@ until grep -qx hang "$(log_of hung)"; do
   sleep 0.3
 done
 echo "  ${title_of[hung]} has stopped answering"
-shown_draws
-before=$top_issue
+room_before_draw
 recorded=$(record_lines | wc -l)
 mark_logs
-# While the round runs, the main window answers: its countdown can be read.
-deadline=$(deadline_in "$delivery_timeout_s")
-until shown_draws && [[ $top_issue != "$before" ]]; do
-  before_deadline "$deadline" || fail "no draw after $before within $delivery_timeout_s s"
-  sleep 0.5
-done
-reads=0 slowest=0
-for _ in 1 2 3 4 5; do
-  asked=$(seconds)
-  text=$(ui text "$caption" "$countdown_label") || fail "the main window does not answer during the round"
-  took=$(elapsed_since "$asked")
-  reads=$((reads + 1))
-  slowest=$(awk -v a="$slowest" -v b="$took" 'BEGIN { print (b > a ? b : a) }')
-  sleep 0.3
-done
-echo "  during the round the countdown was read $reads times (last \"$text\"), the slowest read took $slowest s"
+# All through the round the main window must answer: its countdown is read again and again,
+# each read bounded, from before the draw until the round is recorded.
+: >"$tmp/reads"
+(
+  while [[ ! -e $tmp/stop-reading ]]; do
+    asked=$(seconds)
+    if text=$(timeout 20 wine "$uidriver" text "$caption" "$countdown_label" 2>/dev/null); then
+      echo "$(elapsed_since "$asked") $text" >>"$tmp/reads"
+    else
+      echo "failed after $(elapsed_since "$asked") s" >>"$tmp/reads"
+    fi
+  done
+) &
+reader_pid=$!
 wait_for_lines "$delivery_timeout_s" slow
 expect_text_deliveries hung slow
 issue3=$delivered_issue
@@ -303,6 +305,11 @@ until (($(record_lines | wc -l) >= recorded + 3)); do
   before_deadline "$deadline" || fail "the round of draw $issue3 was not recorded"
   sleep 0.3
 done
+touch "$tmp/stop-reading"
+wait "$reader_pid"
+reader_pid=
+! grep -q '^failed' "$tmp/reads" || fail "the main window did not answer during the round: $(grep '^failed' "$tmp/reads" | head -n 1)"
+echo "  the countdown was read $(wc -l <"$tmp/reads") times meanwhile, the slowest read took $(sort -n "$tmp/reads" | tail -n 1 | cut -d' ' -f1) s"
 expect_record_since "$recorded" "$prefix-$issue3"$'\t'慢速消息群$'\t'已发送 \
   "$prefix-$issue3"$'\t'卡死消息群$'\t'未发送：窗口无响应 "$prefix-$issue3"$'\t'普通消息群$'\t'未发送：窗口已关闭
 expect_outcome "第$prefix-$issue3期：1个已发送，2个未发送：卡死消息群（窗口无响应）；普通消息群（窗口已关闭）"

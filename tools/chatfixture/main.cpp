@@ -138,6 +138,10 @@ class ChatFixtureWindow {
         // Whoever activates the window, the keys go to the input box, as in a messenger.
         if (self->input_) ::SetFocus(self->input_);
         return 0;
+      case WM_KEYDOWN:
+        // Keys belong in the input box; one that reaches the window itself is a fault to see.
+        self->log_->write("stray key " + std::to_string(wParam));
+        return 0;
       case WM_TIMER:
         if (wParam == kHangTimer) self->hang();
         return 0;
