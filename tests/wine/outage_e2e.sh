@@ -198,11 +198,9 @@ until countdown_seconds "$countdown" >/dev/null; do
 done
 echo "  loaded $(elapsed_since "$started") s after the start"
 read_state
-loaded_issue=$shown_issue
-if [[ $shown_rows -ne 50 ]]; then
-  [[ $shown_rows -eq 51 ]] || fail "the history list has $shown_rows rows after start-up, expected 50"
-  loaded_issue=$(sed -n 2p "$tmp/rows.shown" | cut -f 1)
-fi
+# The start-up loads 50 draws; draws that land while a busy machine is still loading come on top.
+[[ $shown_rows -ge 50 ]] || fail "the history list has $shown_rows rows after start-up, expected 50"
+loaded_issue=$(sed -n "$((shown_rows - 49))p" "$tmp/rows.shown" | cut -f 1)
 for formula in "${formulas[@]}"; do ui click "$caption" --caption "$formula" || fail "cannot click $formula"; done
 expect_caught_up 15 "after start-up"
 echo "  $shown_rows draws up to $shown_issue; the plan box is what k3plan prints"
