@@ -46,8 +46,12 @@ readonly reconnecting='正在重新连接……'
 readonly planner='红马计划'
 readonly formulas=(和值大小 个位定3码)
 readonly start_timeout_s=90
-# One poll: at most 6 s apart once the draw is due, and the poll's own exchanges.
-readonly one_poll_s=12
+# One poll: at most 6 s apart once the draw is due, the poll's own exchanges, the reload and
+# the replay, on a machine that may be busy.
+readonly one_poll_s=15
+# A window that has just caught up may not answer at once: Wine calls a window hung that
+# handled no message for a while (the stopped process), until it handles one again.
+readonly busy_s=10
 # A read of a window text that takes longer than this means the window does not answer.
 readonly answer_limit_s=5
 readonly exit_timeout_s=20
@@ -91,10 +95,10 @@ start_service() {
 read_state() {
   local label top
   for _ in $(seq 20); do
-    ui rows "$caption" "$history_list" >"$tmp/rows.shown" || fail "cannot read the history list"
-    ui text "$caption" "$plan_box" >"$tmp/plan.shown" || fail "cannot read the plan box"
+    ui rows "$caption" "$history_list" --timeout "$busy_s" >"$tmp/rows.shown" || fail "cannot read the history list"
+    ui text "$caption" "$plan_box" --timeout "$busy_s" >"$tmp/plan.shown" || fail "cannot read the plan box"
     truncate -s -1 "$tmp/plan.shown"
-    label=$(ui text "$caption" "$issue_label") || fail "cannot read the issue label"
+    label=$(ui text "$caption" "$issue_label" --timeout "$busy_s") || fail "cannot read the issue label"
     top=$(head -n 1 "$tmp/rows.shown" | cut -f 1)
     if [[ -n $top && $label == "当前期号:$top" ]]; then
       shown_issue=$top
