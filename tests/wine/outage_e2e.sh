@@ -52,8 +52,8 @@ readonly one_poll_s=15
 # A window that has just caught up may not answer at once: Wine calls a window hung that
 # handled no message for a while (the stopped process), until it handles one again.
 readonly busy_s=10
-# A read of a window text that takes longer than this means the window does not answer.
-readonly answer_limit_s=5
+# How long a read of a window text may retry before the window counts as not answering.
+readonly answer_limit_s=3
 readonly exit_timeout_s=20
 
 db="$out/draws.db"
@@ -237,11 +237,12 @@ else
   reads=0 slowest=0 seen_reconnecting=
   while before_deadline "$deadline"; do
     asked=$(seconds)
-    text=$(timeout $((answer_limit_s * 3)) wine "$uidriver" text "$caption" "$countdown_label") ||
+    # The driver gives a window 2 s to answer each message and retries for answer_limit_s; a
+    # window that handles no message for 5 s counts as hung and answers nothing.  The time
+    # taken includes starting the driver under Wine, so it is reported, not judged.
+    text=$(timeout 60 wine "$uidriver" text "$caption" "$countdown_label" --timeout "$answer_limit_s") ||
       fail "the window did not answer a read of its countdown $(elapsed_since "$stopped") s into the outage"
     took=$(elapsed_since "$asked")
-    awk -v t="$took" -v limit="$answer_limit_s" 'BEGIN { exit !(t <= limit) }' ||
-      fail "the window took $took s to answer $(elapsed_since "$stopped") s into the outage"
     slowest=$(awk -v a="$slowest" -v b="$took" 'BEGIN { print (b > a ? b : a) }')
     reads=$((reads + 1))
     [[ $text == "$reconnecting" ]] && seen_reconnecting=1
