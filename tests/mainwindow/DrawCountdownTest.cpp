@@ -224,6 +224,17 @@ TEST_F(MissedDrawsTest, OlderDrawsThanTheServiceListsAreKept) {
   for (std::size_t i = 20; i < 53; ++i) EXPECT_EQ(rig.drawHistory[i], started[i - 3]) << i;
 }
 
+TEST_F(MissedDrawsTest, ADrawListedAfterTheOneShownWaitsForItsOwnPoll) {
+  publish(44, 53);
+  rig.service.setRecentDraws(recentDrawsText(54, 45));  // 045 landed between the two calls
+  untilADrawArrives();
+  expectCaughtUp(53);
+  publish(45, 54);
+  untilADrawArrives();
+  EXPECT_EQ(rig.service.callCount("select_draw"), 2) << "045 follows 044: no reload";
+  expectCaughtUp(54);
+}
+
 TEST_F(MissedDrawsTest, AFailedReloadIsTriedAgainWithoutAMessage) {
   publish(44, 53);
   rig.service.setError("select_draw", "1", "busy");

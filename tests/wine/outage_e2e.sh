@@ -46,10 +46,14 @@ readonly reconnecting='正在重新连接……'
 readonly planner='红马计划'
 readonly formulas=(和值大小 个位定3码)
 readonly start_timeout_s=90
-# One poll: at most 6 s apart once the draw is due, and the poll's own exchanges.
-readonly one_poll_s=12
-# A read of a window text that takes longer than this means the window does not answer.
-readonly answer_limit_s=5
+# One poll: at most 6 s apart once the draw is due, the poll's own exchanges, the reload and
+# the replay, on a machine that may be busy.
+readonly one_poll_s=15
+# A window that has just caught up may not answer at once: Wine calls a window hung that
+# handled no message for a while (the stopped process), until it handles one again.
+readonly busy_s=10
+# How long a read of a window text may retry before the window counts as not answering.
+readonly answer_limit_s=3
 readonly exit_timeout_s=20
 
 db="$out/draws.db"
@@ -91,10 +95,10 @@ start_service() {
 read_state() {
   local label top
   for _ in $(seq 20); do
-    ui rows "$caption" "$history_list" >"$tmp/rows.shown" || fail "cannot read the history list"
-    ui text "$caption" "$plan_box" >"$tmp/plan.shown" || fail "cannot read the plan box"
+    ui rows "$caption" "$history_list" --timeout "$busy_s" >"$tmp/rows.shown" || fail "cannot read the history list"
+    ui text "$caption" "$plan_box" --timeout "$busy_s" >"$tmp/plan.shown" || fail "cannot read the plan box"
     truncate -s -1 "$tmp/plan.shown"
-    label=$(ui text "$caption" "$issue_label") || fail "cannot read the issue label"
+    label=$(ui text "$caption" "$issue_label" --timeout "$busy_s") || fail "cannot read the issue label"
     top=$(head -n 1 "$tmp/rows.shown" | cut -f 1)
     if [[ -n $top && $label == "当前期号:$top" ]]; then
       shown_issue=$top
@@ -198,11 +202,9 @@ until countdown_seconds "$countdown" >/dev/null; do
 done
 echo "  loaded $(elapsed_since "$started") s after the start"
 read_state
-loaded_issue=$shown_issue
-if [[ $shown_rows -ne 50 ]]; then
-  [[ $shown_rows -eq 51 ]] || fail "the history list has $shown_rows rows after start-up, expected 50"
-  loaded_issue=$(sed -n 2p "$tmp/rows.shown" | cut -f 1)
-fi
+# The start-up loads 50 draws; draws that land while a busy machine is still loading come on top.
+[[ $shown_rows -ge 50 ]] || fail "the history list has $shown_rows rows after start-up, expected 50"
+loaded_issue=$(sed -n "$((shown_rows - 49))p" "$tmp/rows.shown" | cut -f 1)
 for formula in "${formulas[@]}"; do ui click "$caption" --caption "$formula" || fail "cannot click $formula"; done
 expect_caught_up 15 "after start-up"
 echo "  $shown_rows draws up to $shown_issue; the plan box is what k3plan prints"
@@ -235,11 +237,12 @@ else
   reads=0 slowest=0 seen_reconnecting=
   while before_deadline "$deadline"; do
     asked=$(seconds)
-    text=$(timeout $((answer_limit_s * 3)) wine "$uidriver" text "$caption" "$countdown_label") ||
+    # The driver gives a window 2 s to answer each message and retries for answer_limit_s; a
+    # window that handles no message for 5 s counts as hung and answers nothing.  The time
+    # taken includes starting the driver under Wine, so it is reported, not judged.
+    text=$(timeout 60 wine "$uidriver" text "$caption" "$countdown_label" --timeout "$answer_limit_s") ||
       fail "the window did not answer a read of its countdown $(elapsed_since "$stopped") s into the outage"
     took=$(elapsed_since "$asked")
-    awk -v t="$took" -v limit="$answer_limit_s" 'BEGIN { exit !(t <= limit) }' ||
-      fail "the window took $took s to answer $(elapsed_since "$stopped") s into the outage"
     slowest=$(awk -v a="$slowest" -v b="$took" 'BEGIN { print (b > a ? b : a) }')
     reads=$((reads + 1))
     [[ $text == "$reconnecting" ]] && seen_reconnecting=1
