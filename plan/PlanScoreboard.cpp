@@ -42,10 +42,20 @@ std::string intervalText(const ScoreRow& row) {
          percentText(static_cast<double>(row.interval.high) / row.closed);
 }
 
+// The plan a slot had open before a draw, to find it again among the slot's plans after it.
+struct OpenPlan {
+  bool known = false;
+  std::string firstIssue, lastIssue, forecast;
+  bool is(const PlanEntry& entry) const {
+    return entry.firstIssue == firstIssue && entry.lastIssue == lastIssue && entry.forecast == forecast;
+  }
+};
+
 struct PlanScoreboard::Replay {
   PlanManager plans;
   std::vector<int> closed;  // per formula
   std::vector<int> hits;
+  std::vector<OpenPlan> open;
 };
 
 PlanScoreboard::PlanScoreboard(const std::string& plannerConfiguration, const std::string& formulaList,
@@ -75,7 +85,8 @@ void PlanScoreboard::build(const std::string& plannerConfiguration, const std::s
   for (const PlanSlot& slot : model.slots()) forecastHits_.push_back(forecastHits(*slot.formula));
   for (const std::string& planner : planners_) {
     for (int length = 1; length <= kMaxPlanLength; ++length) {
-      Replay replay{model, std::vector<int>(model.slots().size()), std::vector<int>(model.slots().size())};
+      const std::size_t formulas = model.slots().size();
+      Replay replay{model, std::vector<int>(formulas), std::vector<int>(formulas), std::vector<OpenPlan>(formulas)};
       replay.plans.setPlanner(planner);
       replay.plans.setPlanLength(length, "", false);
       replays_.push_back(std::move(replay));
@@ -90,6 +101,7 @@ void PlanScoreboard::clear() {
     replay.plans.clearEntries();
     std::fill(replay.closed.begin(), replay.closed.end(), 0);
     std::fill(replay.hits.begin(), replay.hits.end(), 0);
+    std::fill(replay.open.begin(), replay.open.end(), OpenPlan{});
   }
   draws_ = 0;
 }
@@ -103,12 +115,29 @@ bool PlanScoreboard::addDraw(const DrawRecord& draw) {
     replay.plans.addDraw(draw.issue, draw.numbers, draw.drawValue);
     const auto& slots = replay.plans.slots();
     for (std::size_t f = 0; f < slots.size(); ++f) {
-      // A plan this draw closed was tested against it and is no longer waiting; the plan it
-      // opened has not met a draw yet.
-      for (const PlanEntry& entry : slots[f].entries) {
-        if (entry.status == kWaiting || entry.lastDrawIssue != drawn) continue;
+      // Every plan from the one open before this draw on that no longer waits closed with it,
+      // whatever rule closed it.  The engine only appends plans and drops the oldest.
+      const std::vector<PlanEntry>& entries = slots[f].entries;
+      OpenPlan& open = replay.open[f];
+      std::size_t from = 0;
+      bool found = !open.known;
+      for (std::size_t i = entries.size(); open.known && i-- > 0;) {
+        if (open.is(entries[i])) {
+          from = i;
+          found = true;
+          break;
+        }
+      }
+      for (std::size_t i = from; i < entries.size(); ++i) {
+        const PlanEntry& entry = entries[i];
+        // Should the open plan ever vanish, the plans tested against this very draw stand in.
+        if (entry.status == kWaiting || (!found && entry.lastDrawIssue != drawn)) continue;
         ++replay.closed[f];
         replay.hits[f] += entry.status == kHit;
+      }
+      open = OpenPlan{};
+      if (!entries.empty() && entries.back().status == kWaiting) {
+        open = OpenPlan{true, entries.back().firstIssue, entries.back().lastIssue, entries.back().forecast};
       }
     }
   }

@@ -202,7 +202,7 @@ std::string todayChart(const std::vector<Draw>& recentNewestFirst) {
   const std::string label = "今日开奖";
   if (recentNewestFirst.empty()) return emptyChart(kChartHeight, label);
   const std::string& day = recentNewestFirst.front().prefix;
-  constexpr double left = 30, right = kChartWidth - 8, top = 10, bottom = kChartHeight - 24;
+  constexpr double left = 30, right = kChartWidth - 8, top = 10, bottom = kChartHeight - 30;
   const double slot = (right - left) / kDrawsPerDay;
   const auto y = [&](double sum) { return bottom - sum * (bottom - top) / 18.0; };
   std::string svg = openSvg(kChartHeight, label);
@@ -224,7 +224,7 @@ std::string todayChart(const std::vector<Draw>& recentNewestFirst) {
   }
   for (int issue : {1, 41, 82})
     svg += text(left + (issue - 0.5) * slot, bottom + 12, issueText(issue), " class=\"mid small\"");
-  svg += text(left, kChartHeight - 1,
+  svg += text(left, kChartHeight - 3,
               "已开 " + std::to_string(drawn) + "/82 期：大 " + std::to_string(big) + " 小 " +
                   std::to_string(drawn - big) + "，单 " + std::to_string(odd) + " 双 " + std::to_string(drawn - odd),
               " class=\"small\"");

@@ -80,7 +80,7 @@ constexpr const char* kHead =
     ".recent td{text-align:center}\n"
     ".big{color:#d9534f}.small{color:#2b7bd6}\n"
     "@media (max-width:480px){body{padding:2px 4px;font-size:12px}h1{font-size:14px;margin:0 0 2px}"
-    ".latest{font-size:12px;margin:0 0 2px}.wide{display:none}.full{display:block;margin:0 0 2px}"
+    ".latest{font-size:12px;margin:0 0 2px}.latest .day,.wide{display:none}.full{display:block;margin:0 0 2px}"
     ".card{float:none;width:100%;margin:0;padding:0 2px;border:none;background:transparent}h2{display:none}}\n"
     "</style>\n</head>\n<body>\n<div class=\"page\">\n";
 
@@ -158,7 +158,8 @@ std::string renderTrendPage(const std::vector<Draw>& recentNewestFirst, const st
     return html;
   }
   const Draw& newest = recentNewestFirst.front();
-  html += "<p class=\"latest\">最新 " + escapeHtml(newest.prefix) + "-" + newest.issueText() + " 期 ";
+  html += "<p class=\"latest\">最新 <span class=\"day\">" + escapeHtml(newest.prefix) + "-</span>" +
+          newest.issueText() + " 期 ";
   for (int die : newest.dice) html += "<span class=\"die\">" + std::to_string(die) + "</span>";
   html += " 和值 " + std::to_string(newest.sum()) + " " + bigSmallOf(newest.sum()) + oddEvenOf(newest.sum());
   if (next) {
@@ -171,7 +172,7 @@ std::string renderTrendPage(const std::vector<Draw>& recentNewestFirst, const st
   html += "<p class=\"full\"><a href=\"trend\" target=\"_blank\">打开完整页面：走势图与计划成绩 »</a></p>\n";
 
   html += chartCard("近82期和值", sumLineChart(recentNewestFirst), "odd") + "\n";
-  html += chartCard("今日开奖", todayChart(recentNewestFirst), "wide") + "\n";
+  html += chartCard(("当日开奖 " + escapeHtml(newest.prefix)).c_str(), todayChart(recentNewestFirst), "wide") + "\n";
   if (stats) {
     html +=
         chartCard(("号码出现频率（全部 " + std::to_string(stats->storedDraws) + " 期，绿带为运气允许的范围）").c_str(),

@@ -60,8 +60,10 @@ std::vector<std::pair<int, int>> replayedCounts(const std::string& planner, int 
 }
 
 TEST(PlanScoreboardTest, EveryCellEqualsAFullReplayOfThatPlannerAndLength) {
-  // Starts mid-day and crosses two day ends, where sequence numbers wrap from 082 to 001.
-  const DrawHistory history = makeHistory(240, 40);
+  // Starts mid-day and crosses two day ends, where sequence numbers wrap from 082 to 001,
+  // and misses three issues, whose plans' windows pass without their draw.
+  DrawHistory history = makeHistory(243, 40);
+  for (int missing : {200, 120, 119}) history.erase(history.begin() + missing);
   PlanScoreboard board = builtInBoard();
   ASSERT_EQ(board.error(), "");
   board.addHistory(history);
@@ -83,8 +85,6 @@ TEST(PlanScoreboardTest, EveryCellEqualsAFullReplayOfThatPlannerAndLength) {
       }
     }
   }
-  // A one-issue plan closes on every draw.
-  for (const ScoreRow& row : board.rows(1)) EXPECT_EQ(row.closed, 240);
 }
 
 TEST(PlanScoreboardTest, RowsCarryTheChanceAndMarkOnlyCountsOutsideItsInterval) {
@@ -98,6 +98,8 @@ TEST(PlanScoreboardTest, RowsCarryTheChanceAndMarkOnlyCountsOutsideItsInterval) 
       outside += row.outside();
     }
   }
+  // With no issue missing, a one-issue plan closes on every draw.
+  for (const ScoreRow& row : board.rows(1)) EXPECT_EQ(row.closed, 500);
   const std::vector<ScoreRow> rows = board.rows(3);
   EXPECT_EQ(rows[0].formula, "和值大小"_gbk);
   EXPECT_NEAR(rows[0].chance, 0.875, 1e-12);
