@@ -4,8 +4,9 @@
 # (chatfixture).  The first round goes out at the start click, each further one at the next
 # draw, with more chats ticked.  The time is taken from the chat windows' logs, polled:
 # from the first chat's paste to the last chat's final key, plus the 510 ms the program waits
-# before its first paste (to bring the first chat to the front).  With --slow, every chat
-# reads its paste 600 ms after Ctrl+V.
+# before its first paste (to bring the first chat to the front) and, with --slow, the first
+# chat's late read, which comes before its paste is logged.  With --slow, every chat reads its
+# paste 600 ms after Ctrl+V.
 #
 #   bench/groupsend/round-time.sh [--slow] [CHATS...]     (default: 1 5 20)
 #
@@ -16,9 +17,9 @@ set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")/../.."
 root=$PWD
 
-paste_delay=()
+paste_delay=() before_first_paste=0.51
 if [[ ${1:-} == --slow ]]; then
-  paste_delay=(--paste-delay-ms 600)
+  paste_delay=(--paste-delay-ms 600) before_first_paste=1.11
   shift
 fi
 counts=("$@")
@@ -107,7 +108,7 @@ measure_round() {
     ((done_count == n)) && break
     sleep 0.02
   done
-  awk -v a="$first" -v b="$now" 'BEGIN { printf "%.2f", b - a + 0.51 }'
+  awk -v a="$first" -v b="$now" -v before="$before_first_paste" 'BEGIN { printf "%.2f", b - a + before }'
 }
 
 ticked=0 started=''

@@ -428,10 +428,38 @@ TEST(Win32DesktopWindowsTest, APasteOfferKnowsWhenAnotherProgramTookTheClipboard
   }
 }
 
-TEST(Win32DesktopWindowsTest, OurOwnWindowAnswersAndTheSystemKnowsAHungOne) {
+// A window whose thread stops taking messages, as a hung messenger's does.
+struct HungWindow {
+  HWND window = nullptr;
+  HANDLE created = ::CreateEventW(nullptr, TRUE, FALSE, nullptr);
+};
+
+DWORD WINAPI runHungWindow(void* parameter) {
+  auto* hung = static_cast<HungWindow*>(parameter);
+  hung->window = ::CreateWindowExW(0, L"STATIC", L"卡死群", WS_OVERLAPPED, 0, 0, 100, 100, nullptr, nullptr,
+                                   ::GetModuleHandleW(nullptr), nullptr);
+  ::SetEvent(hung->created);
+  ::Sleep(4000);
+  ::DestroyWindow(hung->window);
+  return 0;
+}
+
+TEST(Win32DesktopWindowsTest, AWindowWhoseThreadStopsAnsweringIsToldWithinTheBound) {
   Win32DesktopWindows desktop;
   TestChatWindow chat(L"响应测试群");
   EXPECT_TRUE(desktop.isResponding(toWindowHandle(chat.hwnd())));
+
+  HungWindow hung;
+  const HANDLE thread = ::CreateThread(nullptr, 0, &runHungWindow, &hung, 0, nullptr);
+  ASSERT_NE(thread, nullptr);
+  ASSERT_EQ(::WaitForSingleObject(hung.created, 5000), WAIT_OBJECT_0);
+  EXPECT_FALSE(desktop.isResponding(toWindowHandle(hung.window)));
+  // The answer came while the window still did not answer: nothing waited for it to recover.
+  EXPECT_EQ(::WaitForSingleObject(thread, 0), static_cast<DWORD>(WAIT_TIMEOUT));
+  ::WaitForSingleObject(thread, 10000);
+  ::CloseHandle(thread);
+  ::CloseHandle(hung.created);
+
   chat.close();
   EXPECT_FALSE(desktop.isResponding(toWindowHandle(chat.hwnd())));
 }
