@@ -112,7 +112,7 @@ bool PlanScoreboard::addDraw(const DrawRecord& draw) {
   if (replays_.empty()) return false;
   const std::string drawn = replays_.front().plans.issueSeq(draw.issue, 0);
   for (Replay& replay : replays_) {
-    replay.plans.addDraw(draw.issue, draw.numbers, draw.drawValue);
+    replay.plans.addDraw(draw.issuePrefix, draw.issue, draw.numbers, draw.drawValue);
     const auto& slots = replay.plans.slots();
     for (std::size_t f = 0; f < slots.size(); ++f) {
       // Every plan from the one open before this draw on that no longer waits closed with it,
