@@ -9,6 +9,10 @@ packages=(
   g++-mingw-w64-x86-64 g++-mingw-w64-i686
   # `wine` is the launcher that CTest uses as the emulator; wine64 is the 64-bit loader.
   wine wine64 xvfb xauth imagemagick fonts-wqy-microhei curl
+  # Compressed replies: zlib natively and, linked statically, in the Windows programs.
+  zlib1g-dev libz-mingw-w64-dev
+  # The https end-to-end test: nginx in front of two k3drawd, with certificates it makes.
+  nginx openssl
 )
 
 installed() { [[ $(dpkg-query -W -f='${Status}' "$1" 2>/dev/null) == "install ok installed" ]]; }
