@@ -88,8 +88,7 @@ WinHttpDownload::Exchange WinHttpDownload::send(const wchar_t* verb, std::int64_
     const std::string location = fromWide(winHttpHeader(exchange.request.get(), WINHTTP_QUERY_LOCATION).value_or(L""));
     const RedirectStep step = redirectStep(method, url, static_cast<int>(exchange.status), location);
     if (step.verdict == RedirectVerdict::NotARedirect) return exchange;
-    // A download never turns into another request: only the same method goes on.
-    if (step.verdict == RedirectVerdict::Refuse || step.method != method || redirects == kMaxHttpRedirects) {
+    if (step.verdict == RedirectVerdict::Refuse || redirects == kMaxHttpRedirects) {
       ::OutputDebugStringW(L"WinHttpDownload: a redirect that is not followed\n");
       return {};
     }

@@ -1,8 +1,8 @@
 #pragma once
 // The updater's HTTP through WinHTTP: a HEAD request for the file's length, then the
 // download itself, resumable with Range requests and held to a speed limit.  http or https
-// with the system's certificate checks; redirects followed as the program follows them, the
-// same method only.  Synchronous: the window runs it on a thread of its own.
+// with the system's certificate checks; redirects followed as the program follows them.
+// Synchronous: the window runs it on a thread of its own.
 #include <windows.h>
 
 #include <atomic>

@@ -356,8 +356,10 @@ log_lines_since "$mark" '^GET /newphase 200 .* gzip=[0-9.]+ tls=TLSv1\.[23]' | g
 echo "  calls over TLS, the newest issue compressed by nginx and decoded"
 
 httpcheck_run to-http "$base/to-http/appinit.php"
-[[ $httpcheck_code -eq 1 ]] && grep -qx 'init: failed' "$tmp/httpcheck.txt" ||
-  { cat "$tmp/httpcheck.txt" >&2; fail "a redirect from https to http was followed"; }
+if [[ $httpcheck_code -ne 1 ]] || ! grep -qx 'init: failed' "$tmp/httpcheck.txt"; then
+  cat "$tmp/httpcheck.txt" >&2
+  fail "a redirect from https to http was followed"
+fi
 echo "  a redirect from https to a plain-http k3drawd is refused (its address would answer)"
 
 echo "the program loads over https through a moved init address"
@@ -401,8 +403,10 @@ echo "a certificate from an authority the prefix does not trust"
 stop_nginx
 start_nginx untrusted
 httpcheck_run untrusted "$base/appinit.php"
-[[ $httpcheck_code -eq 1 ]] && grep -qx 'init: failed' "$tmp/httpcheck.txt" ||
-  { cat "$tmp/httpcheck.txt" >&2; fail "httpcheck accepted the untrusted certificate"; }
+if [[ $httpcheck_code -ne 1 ]] || ! grep -qx 'init: failed' "$tmp/httpcheck.txt"; then
+  cat "$tmp/httpcheck.txt" >&2
+  fail "httpcheck accepted the untrusted certificate"
+fi
 mark=$(log_length)
 start_program untrusted
 message=$(ui message-box --caption "$caption" --timeout "$start_timeout_s") ||
