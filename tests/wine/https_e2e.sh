@@ -112,8 +112,10 @@ make_authority() {
   openssl req -newkey rsa:2048 -nodes -subj '/CN=127.0.0.1' \
     -keyout "$certs/$name-server.key" -out "$certs/$name-server.csr" 2>>"$certs/openssl.log" ||
     fail "openssl could not make the $name server key"
+  # Wine matches the host against a certificate's DNS names only (Windows takes its IP entry
+  # too): the address stands in both.
   printf '%s\n' 'basicConstraints=CA:FALSE' 'keyUsage=critical,digitalSignature,keyEncipherment' \
-    'extendedKeyUsage=serverAuth' 'subjectAltName=IP:127.0.0.1,DNS:localhost' >"$certs/server.ext"
+    'extendedKeyUsage=serverAuth' 'subjectAltName=IP:127.0.0.1,DNS:127.0.0.1' >"$certs/server.ext"
   openssl x509 -req -days 1 -in "$certs/$name-server.csr" -CA "$certs/$name-ca.pem" -CAkey "$certs/$name-ca.key" \
     -CAcreateserial -extfile "$certs/server.ext" -out "$certs/$name-server.pem" 2>>"$certs/openssl.log" ||
     fail "openssl could not sign the $name server certificate"
