@@ -184,9 +184,11 @@ TEST(HttpClientTest, HeadReadsTheLengthAndNoBody) {
   EXPECT_LT(took, kGenerousBound);
 }
 
+// The scripted server hangs up after each reply; saying so keeps a client from sending the
+// next request of the chain on a connection that is closing under it.
 std::string redirectTo(int status, const std::string& location) {
   return "HTTP/1.1 " + std::to_string(status) + " Moved\r\nLocation: " + location +
-         "\r\nContent-Length: 5\r\n\r\nmoved";
+         "\r\nConnection: close\r\nContent-Length: 5\r\n\r\nmoved";
 }
 
 TEST(HttpClientTest, RedirectsAreFollowedWithTheRequestTheirStatusAsks) {

@@ -77,9 +77,14 @@ TEST(WinHttpDownload, HeadAsksForTheLengthWithTheUpdatersHeaders) {
 TEST(WinHttpDownload, RedirectsAreFollowedForTheHeadAndTheResumedDownload) {
   const std::string body = bodyOf(50'000);
   constexpr std::size_t kHave = 20'000;
-  const std::string moved = "HTTP/1.1 302 Found\r\nLocation: /release/k3.exe\r\nContent-Length: 0\r\n\r\n";
-  TestHttpServer server({replyOf(moved), replyOf(okHead(body.size())), replyOf(moved),
-                         replyOf(partHead(kHave, body.size()) + body.substr(kHave))});
+  // Each reply says that the scripted server hangs up after it: no request of the chain goes
+  // out on a connection that is closing.
+  const std::string moved =
+      "HTTP/1.1 302 Found\r\nLocation: /release/k3.exe\r\nConnection: close\r\nContent-Length: 0\r\n\r\n";
+  const std::string head =
+      "HTTP/1.1 200 OK\r\nConnection: close\r\nContent-Length: " + std::to_string(body.size()) + "\r\n\r\n";
+  TestHttpServer server(
+      {replyOf(moved), replyOf(head), replyOf(moved), replyOf(partHead(kHave, body.size()) + body.substr(kHave))});
   WinHttpDownload http(server.url("/download/k3.exe"));
   EXPECT_EQ(http.contentLength(), static_cast<std::int64_t>(body.size()));
   DownloadFile file;
@@ -98,7 +103,8 @@ TEST(WinHttpDownload, RedirectsAreFollowedForTheHeadAndTheResumedDownload) {
 }
 
 TEST(WinHttpDownload, RedirectsItMustNotFollowFailTheRequest) {
-  std::vector<ScriptedReply> loop(7, replyOf("HTTP/1.1 302 Found\r\nLocation: /again\r\nContent-Length: 0\r\n\r\n"));
+  std::vector<ScriptedReply> loop(
+      7, replyOf("HTTP/1.1 302 Found\r\nLocation: /again\r\nConnection: close\r\nContent-Length: 0\r\n\r\n"));
   const std::pair<const char*, std::vector<ScriptedReply>> cases[] = {
       {"a sixth redirect", loop},
       {"to another scheme", {replyOf("HTTP/1.1 302 Found\r\nLocation: ftp://127.0.0.1/k3.exe\r\n\r\n")}},

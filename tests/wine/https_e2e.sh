@@ -215,7 +215,7 @@ write_nginx_conf() {
     -e "s|error_log /var/log/nginx/k3drawd.error.log;|error_log $nginx_dir/error.log info;|" \
     -e 's|gzip_min_length 256;|gzip_min_length 1;  # the 11-byte newest issue too|' \
     "$site_conf" >"$site"
-  if [[ ${#shared_key_options[@]} -eq 0 ]]; then
+  if [[ ${#shared_key_options[@]} -eq 0 ]] && ! grep -q '^ *ip_hash;' "$site"; then
     # Instances without a shared call-key secret know only the keys of their own handshakes:
     # one client's calls must stay on one instance.
     sed -i 's|^upstream k3drawd {|upstream k3drawd {\n    ip_hash;|' "$site"
