@@ -48,8 +48,8 @@ LongLivedObjects::LongLivedObjects(const PlatformServices& platform, std::functi
                                                   splash->close();
                                                   ui.pumpPendingEvents();
                                                 })),
-      groupSend(std::make_unique<GroupSendWindow>(platform.ui, platform.messages, platform.files, *chatWindows,
-                                                  *broadcast, *currentDraw)),
+      groupSend(std::make_unique<GroupSendWindow>(platform.ui, platform.messages, platform.files, platform.clock,
+                                                  *chatWindows, *broadcast, *currentDraw)),
       mainWindowParts(std::make_unique<MainWindowParts>(MainWindowParts{
           .ui = platform.ui,
           .messages = platform.messages,

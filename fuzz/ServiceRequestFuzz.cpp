@@ -26,15 +26,17 @@ std::vector<Draw> sampleDraws() {
   return draws;
 }
 
-// Shared by all inputs: the draws.  Each input gets its own key store and service, so that
-// nothing it allocates outlives it (a key left behind would look like a leak).
+// Shared by all inputs: the draws.  Each input gets its own service, so that nothing it
+// allocates outlives it.
 struct Draws {
   std::shared_ptr<const DrawSnapshot> some = makeSnapshot(sampleDraws(), NextDraw{"20261212", "001", "x"});
   std::shared_ptr<const DrawSnapshot> none = makeSnapshot({}, std::nullopt);
 };
 
+constexpr std::int64_t kNow = 1765438123;
+
 struct Fixture {
-  CallKeyStore keys;
+  CallKeys keys{"the server secret of the fuzz target"};
   DrawService service{[] {
                         ServiceSettings settings;
                         settings.releasePath = "/nonexistent/k3plan.exe";
@@ -56,7 +58,7 @@ void checkReply(const std::string& reply) {
 
 std::string handshakeKey(Fixture& f, const DrawSnapshot& draws) {
   const std::string reply =
-      f.service.respond({"POST", "/", "/", 1, "h", true, "DATA=GETRAND?1"}, f.peer, draws, {}).body;
+      f.service.respond({"POST", "/", "/", 1, "h", true, "DATA=GETRAND?1"}, f.peer, draws, kNow).body;
   const auto json = nlohmann::json::parse(reply);
   return k3::decipherCallKey(json["data"].get<std::string>());
 }
@@ -85,7 +87,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
           break;
         }
         if (parse.consumed == 0 || parse.consumed > rest.size()) std::abort();
-        const HttpResponse response = f.service.respond(parse.request, f.peer, draws, {});
+        const HttpResponse response = f.service.respond(parse.request, f.peer, draws, kNow);
         if (parse.request.method == "POST") checkReply(response.body);
         rest.remove_prefix(parse.consumed);
       }
@@ -93,13 +95,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     case 1: {
       HttpRequest request{"POST", "/", "/", 1, "h", true, std::string(input)};
-      checkReply(f.service.respond(request, f.peer, draws, {}).body);
+      checkReply(f.service.respond(request, f.peer, draws, kNow).body);
       break;
     }
     default: {
       const std::string body = "DATA=" + k3::encryptRequest(input, handshakeKey(f, draws));
       HttpRequest request{"POST", "/", "/", 1, "host:1", true, body};
-      checkReply(f.service.respond(request, f.peer, draws, {}).body);
+      checkReply(f.service.respond(request, f.peer, draws, kNow).body);
       break;
     }
   }

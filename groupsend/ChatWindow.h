@@ -1,11 +1,15 @@
 #pragma once
 // Delivers to one chat window the way a person would: brings it to the front, pastes through
-// the clipboard, presses the send keys and empties the input box.  Keys are pressed only while
-// the target is still the foreground window, so they never land in another program, and the
-// user's clipboard is put back as it was after every paste.
+// the clipboard, presses the send keys and empties the input box.  The message is only
+// promised on the clipboard, and the user's clipboard comes back only once the chat window
+// has read it, so a slow messenger never pastes the user's own content; a paste not read in
+// time gets no send key.  Keys are pressed only while the target is the foreground window,
+// so they never land in another program, and a window whose program stopped answering is
+// left alone before anything waits for it.
 #include <initializer_list>
 #include <string>
 
+#include "groupsend/DeliveryResult.h"
 #include "platform/DesktopWindows.h"
 
 namespace k3 {
@@ -17,30 +21,38 @@ inline constexpr int kKeyEnter = 13;
 inline constexpr int kKeyA = 65;
 inline constexpr int kKeyBackspace = 8;
 
+// The longest a chat window may take to read a paste.
+inline constexpr int kPasteReadBoundMs = 5000;
+
 class ChatWindow {
  public:
   explicit ChatWindow(DesktopWindows& desktop) : desktop_(&desktop) {}
 
-  void setWindow(WindowHandle window) { target_ = window; }
-  // Each piece between split markers is pasted and sent as a message of its own.  False when
-  // the target was gone or left the foreground before every piece was sent.
-  bool sendText(const std::string& message);
+  void setWindow(WindowHandle window) {
+    target_ = window;
+    piecesSent_ = 0;
+  }
+  // Each piece between split markers is pasted and sent as a message of its own; the first
+  // failure ends the delivery.
+  DeliveryResult sendText(const std::string& message);
   // One picture pasted and sent; an empty one only brings the target to the front.
-  bool sendPicture(const PictureData& picture);
+  DeliveryResult sendPicture(const PictureData& picture);
+  // Pieces (or the picture) sent to the current target since setWindow.
+  int piecesSent() const { return piecesSent_; }
 
  private:
-  // Raises the target and makes it the foreground window; false when it is gone or another
-  // window stays in front.
-  bool activate();
-  bool inFront();
+  // Raises the target and makes it the foreground window.
+  DeliveryResult activate();
+  // Why the target is not the foreground window now; sent when it is.
+  DeliveryResult whyNotInFront();
   // Presses the keys in order and releases them in the same order, if the target is in front.
-  bool press(std::initializer_list<int> keys);
-  // What is on the clipboard now goes into the target and is sent; then `saved` is put back.
-  bool pasteAndSend(const ClipboardSnapshot& saved);
-  bool putPictureOnClipboard(const PictureData& picture);
+  DeliveryResult press(std::initializer_list<int> keys);
+  // The offered paste goes into the target and is sent; the user's clipboard comes back.
+  DeliveryResult pasteAndSend(const ClipboardSnapshot& saved);
 
   DesktopWindows* desktop_;
   WindowHandle target_ = 0;
+  int piecesSent_ = 0;
 };
 
 }  // namespace k3

@@ -4,8 +4,10 @@
 #include "core/SettingsFile.h"
 #include "core/text/GbkLiteral.h"
 #include "groupsend/ChatWindowFinder.h"
+#include "groupsend/DeliveryRecord.h"
 #include "groupsend/PlanBroadcastList.h"
 #include "groupsend/PlanMessages.h"
+#include "platform/Clock.h"
 #include "platform/FileSystem.h"
 #include "platform/MessageBoxes.h"
 
@@ -41,6 +43,7 @@ void GroupSendWindow::created(WindowId window) {
   const std::string directory = files_->currentDirectory();
   settingsPath_ = settingsPathIn(directory);
   closingWordsPath_ = directory + "\\jieshuyu.ini";
+  recordPath_ = deliveryRecordPathIn(directory);
   chatWindows_->bindList(control("选择列表框1"_gbk));
   loadClosingWords();
   const std::string section = groupSendSettingsSection();
@@ -96,6 +99,7 @@ void GroupSendWindow::onPictureModeClicked() {
 
 void GroupSendWindow::onStartClicked() {
   const ControlRef button = control("超级按钮_开始发送"_gbk);
+  chatWindows_->forgetClosedChats();
   if (sendingActive_) {
     sendingActive_ = false;
     ui_->setText(button, "开始发送"_gbk);
@@ -124,8 +128,19 @@ std::string GroupSendWindow::closingText() const {
 
 void GroupSendWindow::groupSendNow() {
   if (!exists() || !sendingActive_) return;
+  const DrawRecord& draw = currentDraw_->latest;
+  const std::string issue = draw.issuePrefix + "-" + draw.issue;
+  chatWindows_->setRoundDraw(draw.issue.empty() ? std::string() : issue);
   // The closing words are taken from the box at each send, saved or not.
   broadcast_->composeAndSend(closingText());
+  reportRound(issue);
+}
+
+void GroupSendWindow::reportRound(const std::string& issue) {
+  const std::vector<ChatDelivery>& round = chatWindows_->lastRound();
+  // A record that cannot be written must not stop the sending; the window still shows it.
+  appendDeliveryRecord(*files_, recordPath_, clock_->localNow(), issue, round);
+  if (exists()) ui_->setText(control("标签_群发结果"_gbk), roundSummary(issue, round));
 }
 
 bool GroupSendWindow::mayClose() {

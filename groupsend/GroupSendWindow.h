@@ -11,6 +11,7 @@
 namespace k3 {
 
 class ChatWindowFinder;
+class Clock;
 class FileSystem;
 class MessageBoxes;
 class PlanBroadcastList;
@@ -21,17 +22,21 @@ std::string groupSendSettingsSection();
 
 class GroupSendWindow : public GroupSendControl, private WindowHandlers {
  public:
-  // `currentDraw` is the draw the main window shows; its issue heads the closing words.
-  GroupSendWindow(UiToolkit& ui, MessageBoxes& messages, FileSystem& files, ChatWindowFinder& chatWindows,
+  // `currentDraw` is the draw the main window shows; its issue heads the closing words.  The
+  // clock stamps the delivery record.
+  GroupSendWindow(UiToolkit& ui, MessageBoxes& messages, FileSystem& files, Clock& clock, ChatWindowFinder& chatWindows,
                   PlanBroadcastList& broadcast, const DrawPair& currentDraw)
       : ui_(&ui),
         messages_(&messages),
         files_(&files),
+        clock_(&clock),
         chatWindows_(&chatWindows),
         broadcast_(&broadcast),
         currentDraw_(&currentDraw) {}
 
   void open() override;
+  // Also writes each ticked chat's outcome to the delivery record and shows the round's
+  // outcome under the chat list.
   void groupSendNow() override;
 
   bool sendingActive() const { return sendingActive_; }
@@ -54,10 +59,12 @@ class GroupSendWindow : public GroupSendControl, private WindowHandlers {
   void saveClosingWords();
   std::string closingText() const;
   void writeOption(const std::string& key, bool on);
+  void reportRound(const std::string& issue);
 
   UiToolkit* ui_;
   MessageBoxes* messages_;
   FileSystem* files_;
+  Clock* clock_;
   ChatWindowFinder* chatWindows_;
   PlanBroadcastList* broadcast_;
   const DrawPair* currentDraw_;
@@ -65,6 +72,7 @@ class GroupSendWindow : public GroupSendControl, private WindowHandlers {
   bool sendingActive_ = false;  // survives hiding the window
   std::string settingsPath_;
   std::string closingWordsPath_;
+  std::string recordPath_;
 };
 
 }  // namespace k3

@@ -34,7 +34,9 @@ void PlanBroadcastList::onPlannerSelected(const std::string& plannerName) {
   render();
 }
 
-void PlanBroadcastList::feedDraw(const DrawRecord& draw) { plans_->addDraw(draw.issue, draw.numbers, draw.drawValue); }
+void PlanBroadcastList::feedDraw(const DrawRecord& draw) {
+  plans_->addDraw(draw.issuePrefix, draw.issue, draw.numbers, draw.drawValue);
+}
 
 void PlanBroadcastList::render() {
   ui_->setText(planBox_, planBoxText(*plans_, chosen_));

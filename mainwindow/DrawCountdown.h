@@ -2,6 +2,8 @@
 // Keeps the main window current between draws: every third tick of its 100 ms timer it shows
 // the time left to the next draw, and once that has run out it shows that the draw is under
 // way and polls until a new draw arrives, which it then puts everywhere it belongs.
+#include "mainwindow/HistoryBackfill.h"
+
 namespace k3 {
 
 struct MainWindowParts;
@@ -9,15 +11,25 @@ class MainWindowController;
 
 class DrawCountdown {
  public:
-  DrawCountdown(MainWindowParts& parts, MainWindowController& controller) : parts_(&parts), controller_(&controller) {}
+  // Passes between two tries of a back-fill that failed: the schedule's 6 s between polls.
+  static constexpr int kBackfillRetryPasses = 20;
+
+  DrawCountdown(MainWindowParts& parts, MainWindowController& controller)
+      : parts_(&parts), controller_(&controller), backfill_(parts) {}
 
   void tick();
   int tickCount() const { return tickCount_; }
+  bool backfillPending() const { return backfillPending_; }
 
  private:
   MainWindowParts* parts_;
   MainWindowController* controller_;
   int tickCount_ = 0;
+  HistoryBackfill backfill_;
+  bool backfillPending_ = false;  // the history still has a hole that the service did not fill
+  int passesSinceBackfillTry_ = 0;
+
+  void retryBackfill();
 };
 
 }  // namespace k3

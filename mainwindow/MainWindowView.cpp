@@ -23,6 +23,8 @@ void MainWindowView::addHistoryRow(const std::string& issue, const std::string& 
   ui_->insertListRow(control("超级列表框_历史开奖"_gbk), 1, {issue, numbers});
 }
 
+void MainWindowView::clearHistoryRows() { ui_->clearListRows(control("超级列表框_历史开奖"_gbk)); }
+
 void MainWindowView::showDraw(const std::string& issueLabel, const std::string& numbers) {
   ui_->setText(control("透明标签_当前期号"_gbk), issueLabel);
   ui_->setText(control("透明标签_开奖1"_gbk), dieAt(numbers, 1));

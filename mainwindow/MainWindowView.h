@@ -24,6 +24,7 @@ class MainWindowView {
   void setCountdownText(const std::string& text);
   // The new row is the top row.
   void addHistoryRow(const std::string& issue, const std::string& numbers);
+  void clearHistoryRows();
   // The issue label, then the three dice from positions 1, 3 and 5 of "a,b,c" ("0" for a
   // character that is not a digit).
   void showDraw(const std::string& issueLabel, const std::string& numbers);

@@ -6,6 +6,7 @@
 #include "core/text/GbkString.h"
 #include "core/text/Md5.h"
 #include "plan/FormulaNameDispatch.h"
+#include "plan/IssueOrder.h"
 
 namespace k3 {
 namespace {
@@ -140,35 +141,57 @@ bool PlanManager::addFormula(const std::string& planType, const std::string& dis
 }
 
 bool PlanManager::addDraw(const std::string& issue, const std::string& numbers, int drawValue) {
+  return addDraw(std::string(), issue, numbers, drawValue);
+}
+
+bool PlanManager::addDraw(const std::string& issuePrefix, const std::string& issue, const std::string& numbers,
+                          int drawValue) {
   DrawnNumbers parts;
   if (!splitNumbers(numbers, parts)) return false;
-  processDraw(issue, numbers, parts, drawValue);
+  processDraw(issuePrefix, issue, numbers, parts, drawValue);
   return true;
 }
 
-void PlanManager::processDraw(const std::string& issue, const std::string& numbers, const DrawnNumbers& parts,
-                              int drawValue) {
+void PlanManager::processDraw(const std::string& issuePrefix, const std::string& issue, const std::string& numbers,
+                              const DrawnNumbers& parts, int drawValue) {
   if (drawValue == 0) return;  // an empty history record
   const std::string currentSeq = issueSeq(issue, 0);
   const int current = toInt(currentSeq);
   const std::int32_t drawSeed = wrappingSum(wrappingSum(plannerSeed_, current), drawValue);
+  const std::optional<std::int64_t> ordinal = issueOrdinal(issuePrefix, issue, issuesPerDay_);
   for (PlanSlot& slot : slots_) {
     // The first plan starts at this very issue and is tested against this draw at once.
-    if (slot.entries.empty()) newEntry(slot, std::to_string(static_cast<std::int64_t>(toInt(issue)) - 1), drawSeed);
+    if (slot.entries.empty()) {
+      newEntry(slot, std::to_string(static_cast<std::int64_t>(toInt(issue)) - 1), drawSeed,
+               ordinal ? std::optional<std::int64_t>(*ordinal - 1) : std::nullopt);
+    }
     PlanEntry& entry = slot.entries.back();
+    if (ordinal && entry.lastOrdinal >= 0 && *ordinal > entry.lastOrdinal) {
+      // The draws of the window are missing: it closes as the miss it would have been at its
+      // last issue.  This draw lies outside it and is tested against none of its forecasts.
+      entry.status = kMiss;
+      if (entry.lastDrawIssue.empty()) entry.lastDrawIssue = entry.lastIssue;
+      closeRunOutWindow(slot, issue, drawSeed, ordinal);
+      continue;
+    }
     entry.lastDrawIssue = currentSeq;
     entry.lastDrawNumbers = numbers;
     entry.status = slot.formula->验证预测(parts, entry.forecast) ? kHit : kMiss;
     if (entry.status == kHit) {
-      newEntry(slot, issue, drawSeed);
+      newEntry(slot, issue, drawSeed, ordinal);
     } else if (current == toInt(entry.lastIssue)) {
-      // The window ran out.  Two misses among the last three plans wipe the slot's history.
-      if (wipeAfterMisses_ != 0 && countRecent(slot, kMiss, 3, 2, false)) slot.entries.clear();
-      newEntry(slot, issue, drawSeed);
+      closeRunOutWindow(slot, issue, drawSeed, ordinal);
     } else {
       entry.status = kWaiting;
     }
   }
+}
+
+void PlanManager::closeRunOutWindow(PlanSlot& slot, const std::string& issue, std::int32_t drawSeed,
+                                    std::optional<std::int64_t> ordinal) {
+  // Two misses among the last three plans wipe the slot's history.
+  if (wipeAfterMisses_ != 0 && countRecent(slot, kMiss, 3, 2, false)) slot.entries.clear();
+  newEntry(slot, issue, drawSeed, ordinal);
 }
 
 bool PlanManager::countRecent(const PlanSlot& slot, int status, int window, int needed, bool consecutive) const {
@@ -186,10 +209,12 @@ bool PlanManager::countRecent(const PlanSlot& slot, int status, int window, int 
   return false;
 }
 
-void PlanManager::newEntry(PlanSlot& slot, const std::string& fromIssue, std::int32_t drawSeed) const {
+void PlanManager::newEntry(PlanSlot& slot, const std::string& fromIssue, std::int32_t drawSeed,
+                           std::optional<std::int64_t> fromOrdinal) const {
   PlanEntry entry;
   entry.firstIssue = issueSeq(fromIssue, 1);
   entry.lastIssue = issueSeq(fromIssue, slot.planLength);
+  if (fromOrdinal) entry.lastOrdinal = *fromOrdinal + slot.planLength;
   entry.forecast = slot.formula->取下期预测(wrappingSum(drawSeed, slot.formulaSeed));
   if (maxEntries_ != 0 && slot.entryCount() >= maxEntries_) slot.entries.erase(slot.entries.begin());
   slot.entries.push_back(std::move(entry));

@@ -4,6 +4,7 @@
 // keeps waiting; a closed plan is followed at once by a new forecast seeded by that draw.
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -22,6 +23,9 @@ struct PlanEntry {
   std::string forecast;
   std::string lastDrawIssue;  // the last draw tested against this plan
   std::string lastDrawNumbers;
+  // The window's last issue in the run of all draws (IssueOrder); -1 when the draws that
+  // opened it came without a date prefix.
+  std::int64_t lastOrdinal = -1;
 };
 
 struct PlanSlot {
@@ -60,6 +64,9 @@ class PlanManager {
   std::string renderSlot(const PlanSlot& slot, const std::string& plannerName) const;
   bool addFormula(const std::string& planType, const std::string& displayName, int planLength);
   bool addDraw(const std::string& issue, const std::string& numbers, int drawValue);
+  // With the draw's date prefix a plan whose window has gone by without its draws (draws
+  // missing from the history) closes as a miss instead of waiting, or hitting, outside it.
+  bool addDraw(const std::string& issuePrefix, const std::string& issue, const std::string& numbers, int drawValue);
   bool countRecent(const PlanSlot& slot, int status, int window, int needed, bool consecutive) const;
   int findFormula(const std::string& name) const;
   std::string formulaNameAt(int index) const;
@@ -77,8 +84,13 @@ class PlanManager {
   const std::vector<PlanSlot>& slots() const { return slots_; }
 
  private:
-  void processDraw(const std::string& issue, const std::string& numbers, const DrawnNumbers& parts, int drawValue);
-  void newEntry(PlanSlot& slot, const std::string& fromIssue, std::int32_t drawSeed) const;
+  void processDraw(const std::string& issuePrefix, const std::string& issue, const std::string& numbers,
+                   const DrawnNumbers& parts, int drawValue);
+  // fromOrdinal: the ordinal of fromIssue, when known.
+  void newEntry(PlanSlot& slot, const std::string& fromIssue, std::int32_t drawSeed,
+                std::optional<std::int64_t> fromOrdinal) const;
+  void closeRunOutWindow(PlanSlot& slot, const std::string& issue, std::int32_t drawSeed,
+                         std::optional<std::int64_t> ordinal);
 
   const FormulaNameDispatch* dispatch_;
   std::string plannerName_;

@@ -6,7 +6,7 @@ namespace k3 {
 
 void replayHistory(PlanManager& plans, const DrawHistory& history) {
   for (auto draw = history.rbegin(); draw != history.rend(); ++draw)
-    plans.addDraw(draw->issue, draw->numbers, draw->drawValue);
+    plans.addDraw(draw->issuePrefix, draw->issue, draw->numbers, draw->drawValue);
 }
 
 void applyPlanLength(PlanManager& plans, int planLength, const DrawHistory& history) {

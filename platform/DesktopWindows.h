@@ -34,6 +34,15 @@ struct ClipboardSnapshot {
   friend bool operator==(const ClipboardSnapshot&, const ClipboardSnapshot&) = default;
 };
 
+// A message promised on the clipboard for one chat window's paste (see offerTextForPaste).
+enum class PasteOfferState {
+  none,              // no promise stands
+  waiting,           // not read yet
+  read,              // the chat window's program has taken it
+  taken,             // another program replaced the clipboard's content before the read
+  readThenReplaced,  // read, and then another program replaced the clipboard's content
+};
+
 // One key going down or up, by virtual-key code.
 struct KeyEvent {
   int virtualKey = 0;
@@ -59,6 +68,9 @@ class DesktopWindows {
   virtual WindowHandle foregroundWindow() = 0;
   // The window with the keyboard focus in the foreground window's thread; 0 for none.
   virtual WindowHandle focusWindowOfForeground() = 0;
+  // False for a window whose program has stopped answering messages: the system counts it
+  // hung, or it does not answer within a short bound.  Never blocks for long.
+  virtual bool isResponding(WindowHandle window) = 0;
 
   // --- keyboard: the events go to whichever window has the focus, in one uninterrupted run
   virtual bool sendKeys(const std::vector<KeyEvent>& events) = 0;
@@ -71,8 +83,20 @@ class DesktopWindows {
   virtual bool setClipboardPicture(const PictureData& picture, WindowHandle owner) = 0;
   // A copy of every format the clipboard holds that can be put back.
   virtual std::optional<ClipboardSnapshot> saveClipboard() = 0;
-  // Replaces the clipboard's content by the snapshot's (an empty snapshot empties it).
+  // Replaces the clipboard's content by the snapshot's (an empty snapshot empties it).  Ends
+  // any paste offer.
   virtual bool restoreClipboard(const ClipboardSnapshot& snapshot) = 0;
+
+  // --- paste offers: the clipboard announces a text or a picture but holds nothing yet; the
+  // content is handed over the moment a program asks for it, which tells us exactly when the
+  // chat window has read its paste.  Until armPasteOffer, and for any program but the one of
+  // `reader`, a read is refused (a clipboard viewer must not use up the signal).
+  virtual bool offerTextForPaste(const std::string& text, WindowHandle reader) = 0;
+  // False for data that is no picture.
+  virtual bool offerPictureForPaste(const PictureData& picture, WindowHandle reader) = 0;
+  // The paste keys come next: from now on the reader's read is served and counted.
+  virtual void armPasteOffer() = 0;
+  virtual PasteOfferState pasteOfferState() = 0;
 
   // --- time: blocks the thread; no window events run meanwhile
   virtual void wait(int milliseconds) = 0;

@@ -16,6 +16,11 @@ class FileSystem {
   virtual std::optional<std::string> readFile(const std::string& path) = 0;
   // Creates or replaces the file; false when it could not be written completely.
   virtual bool writeFile(const std::string& path, const std::string& bytes) = 0;
+  // Adds the bytes at the end, creating the file when missing; what was there is never
+  // rewritten.  False when they could not be written completely.
+  virtual bool appendFile(const std::string& path, const std::string& bytes) {
+    return writeFile(path, readFile(path).value_or(std::string()) + bytes);
+  }
   virtual bool setHidden(const std::string& path) = 0;
 };
 

@@ -5,10 +5,12 @@ set -euo pipefail
 
 packages=(
   build-essential g++ clang cmake ninja-build
-  libsqlite3-dev googletest libgtest-dev libbenchmark-dev nlohmann-json3-dev
+  libsqlite3-dev libssl-dev googletest libgtest-dev libbenchmark-dev nlohmann-json3-dev
   g++-mingw-w64-x86-64 g++-mingw-w64-i686
   # `wine` is the launcher that CTest uses as the emulator; wine64 is the 64-bit loader.
   wine wine64 xvfb xauth imagemagick fonts-wqy-microhei curl
+  # The trend page is checked in a real browser.
+  chromium
   # Compressed replies: zlib natively and, linked statically, in the Windows programs.
   zlib1g-dev libz-mingw-w64-dev
   # The https end-to-end test: nginx in front of two k3drawd, with certificates it makes.

@@ -17,8 +17,10 @@
 #include "service/DrawFeed.h"
 #include "service/DrawService.h"
 #include "service/DrawStore.h"
+#include "service/FeederLock.h"
 #include "service/HttpServer.h"
 #include "service/IssueSchedule.h"
+#include "service/KeySecretFile.h"
 
 namespace k3::drawd {
 namespace {
@@ -34,6 +36,7 @@ constexpr const char* kUsage =
     "  serve                      run the service (the default)\n"
     "  import FILE                add the draws of a CSV file to the database\n"
     "  add PREFIX ISSUE NUMBERS   record an official result, e.g. add 20261211 041 2,5,6\n"
+    "  remove PREFIX ISSUE        delete one stored draw, e.g. one added by mistake\n"
     "  export                     print the stored draws as CSV, oldest first\n"
     "\n"
     "Run 'k3drawd COMMAND --help' for the options of a command.\n";
@@ -46,31 +49,47 @@ constexpr const char* kServeUsage =
     "  --db PATH                SQLite database (default k3drawd.db)\n"
     "  --seed N                 reproducible dice instead of the system's random source\n"
     "  --draw-every SECONDS     accelerated mode: one draw every SECONDS, starting now\n"
-    "  --no-simulate            serve only the stored draws (from import and add)\n"
+    "  --no-simulate            serve only the stored draws (from import, add and a simulating\n"
+    "                           server on the same database); only one server may simulate\n"
+    "  --key-secret-file FILE   secret behind the call keys, made (mode 0600) when missing; servers\n"
+    "                           behind one load balancer share it (default: a new secret per run)\n"
+    "  --max-connections-per-address N\n"
+    "                           connections one client address may hold (default 512)\n"
     "  --announce-version V     newest program version in the init reply (default 1.46)\n"
     "  --release FILE           the program file offered as the update download\n"
     "  --appid ID               application id that requests must carry (default 1401)\n"
     "  --threads N              worker threads (default: the number of CPUs, at most 8)\n";
 
 constexpr const char* kImportUsage =
-    "Usage: k3drawd import FILE [--db PATH]\n"
+    "Usage: k3drawd import FILE [--db PATH] [--allow-future]\n"
     "Adds the draws of a CSV file with the header line\n"
     "  prefix,issue,draw_time,dice1,dice2,dice3\n"
     "for example\n"
     "  20261211,041,2026-12-11 15:20:00,2,5,6\n"
     "Every row is checked first; when any row is wrong nothing is imported.  Imported draws\n"
-    "replace stored ones of the same issue.  'export' writes this format.\n";
+    "replace stored ones of the same issue.  'export' writes this format.\n"
+    "A draw more than a day ahead of Beijing time is refused as a mistake; --allow-future\n"
+    "takes it (the history of an accelerated demo run runs ahead of the calendar).\n";
 
 constexpr const char* kAddUsage =
     "Usage: k3drawd add PREFIX ISSUE NUMBERS [--db PATH]\n"
     "Records an official result, replacing a simulated one of the same issue, e.g.\n"
     "  k3drawd add 20261211 041 2,5,6\n"
     "PREFIX is the draw day YYYYMMDD, ISSUE 001..082, NUMBERS three dice 1..6; the draw\n"
-    "time is the issue's time in the timetable.  A running server picks it up within a second.\n";
+    "time is the issue's time in the timetable.  A running server picks it up within a second.\n"
+    "A draw more than a day ahead of Beijing time is refused as a mistake.\n";
+
+constexpr const char* kRemoveUsage =
+    "Usage: k3drawd remove PREFIX ISSUE [--db PATH]\n"
+    "Deletes one stored draw, e.g. one added under a wrong date, and shows it as it goes:\n"
+    "  k3drawd remove 20621211 041\n"
+    "A running server picks the change up within a second.  A simulating server does not make\n"
+    "the draw again while it runs, but its start fills in yesterday's and today's draws.\n";
 
 constexpr const char* kExportUsage =
     "Usage: k3drawd export [--db PATH]\n"
-    "Prints the stored draws as CSV, oldest first, in the format that 'import' reads.\n";
+    "Prints the stored draws as CSV, oldest first, in the format that 'import' reads.  The\n"
+    "database is only read: a read-only file or a backup copy serves.\n";
 
 struct Parsed {
   std::vector<std::string> positional;
@@ -90,9 +109,12 @@ const std::map<std::string, std::map<std::string, bool>>& knownOptions() {
         {"--announce-version", true},
         {"--release", true},
         {"--appid", true},
-        {"--threads", true}}},
-      {"import", {{"--db", true}}},
+        {"--threads", true},
+        {"--key-secret-file", true},
+        {"--max-connections-per-address", true}}},
+      {"import", {{"--db", true}, {"--allow-future", false}}},
       {"add", {{"--db", true}}},
+      {"remove", {{"--db", true}}},
       {"export", {{"--db", true}}},
   };
   return known;
@@ -163,6 +185,16 @@ std::int64_t unixNow() {
   return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
 }
 
+// A draw dated so far ahead is a typing mistake (20621211 for 20261211): stored, it would be
+// the newest draw for decades.  A day of margin covers any clock and the next day's first draws.
+constexpr std::int64_t kFutureMarginSeconds = 24 * 3600;
+
+bool tooFarAhead(std::int64_t drawUnix, std::int64_t nowUnix) { return drawUnix > nowUnix + kFutureMarginSeconds; }
+
+std::string aheadText(std::int64_t nowUnix) {
+  return "more than a day ahead of Beijing time (now " + formatDateTime(beijingFromUnix(nowUnix)) + ")";
+}
+
 // Log lines on stderr, stamped with Beijing time.
 class Logger {
  public:
@@ -181,7 +213,7 @@ class DrawRequestHandler : public RequestHandler {
  public:
   DrawRequestHandler(DrawService& service, const DrawBoard& board) : service_(service), reader_(board) {}
   HttpResponse respond(const HttpRequest& request, const Peer& peer) override {
-    return service_.respond(request, peer, reader_.get(), std::chrono::steady_clock::now());
+    return service_.respond(request, peer, reader_.get(), unixNow());
   }
   HttpResponse rejectMalformed(const HttpParseResult& parse) override { return service_.rejectMalformed(parse); }
   HttpResponse timedOut() override { return service_.timedOut(); }
@@ -249,21 +281,34 @@ int serve(const Parsed& parsed, std::ostream& err, const std::function<void()>& 
     }
     threads = static_cast<int>(*count);
   }
-
-  auto store = openStore(parsed, err);
-  if (!store) return 1;
-  Logger log(err);
-  DrawBoard board;
-  DrawFeed drawFeed(*store, board, feed, [&log](const std::string& line) { log(line); });
-  std::string error;
-  if (!drawFeed.prepare(unixNow(), error)) {
-    err << "k3drawd: " << error << "\n";
-    return 1;
+  ServerLimits limits;
+  if (parsed.options.count("--max-connections-per-address")) {
+    const auto count = number(single(parsed, "--max-connections-per-address", ""), 1, 100000);
+    if (!count) {
+      err << "k3drawd serve: --max-connections-per-address must be a number from 1 to 100000\n";
+      return 2;
+    }
+    limits.maxConnectionsPerAddress = static_cast<std::size_t>(*count);
   }
 
-  CallKeyStore keys;
+  // Everything that can fail is checked before the database is touched, so that a server that
+  // cannot run leaves no simulated draws behind.
+  Logger log(err);
+  std::string error;
+  std::string secret = makeKeySecret();
+  const std::string secretPath = single(parsed, "--key-secret-file", "");
+  bool secretCreated = false;
+  std::string secretWarning;
+  if (!secretPath.empty() && !loadOrCreateKeySecret(secretPath, secret, secretCreated, secretWarning, error)) {
+    err << "k3drawd serve: --key-secret-file: " << error << "\n";
+    return 1;
+  }
+  DrawBoard board;
+  CallKeys keys(std::move(secret));
   DrawService service(settings, keys);
-  HttpServer server(ServerLimits{}, [&] { return std::make_unique<DrawRequestHandler>(service, board); });
+  HttpServer server(
+      limits, [&] { return std::make_unique<DrawRequestHandler>(service, board); },
+      [&log](const std::string& line) { log(line); });
   std::vector<std::string> addresses;
   if (const auto it = parsed.options.find("--listen"); it != parsed.options.end()) addresses = it->second;
   if (addresses.empty()) addresses.push_back(kDefaultListen);
@@ -273,11 +318,30 @@ int serve(const Parsed& parsed, std::ostream& err, const std::function<void()>& 
       return 1;
     }
   }
+  const std::string database = single(parsed, "--db", kDefaultDb);
+  std::unique_ptr<FeederLock> feederLock;
+  if (feed.mode != SimulationMode::kOff) {
+    feederLock = FeederLock::acquire(database, error);
+    if (!feederLock) {
+      err << "k3drawd serve: " << error << "\n";
+      return 1;
+    }
+  }
+
+  auto store = openStore(parsed, err);
+  if (!store) return 1;
+  DrawFeed drawFeed(*store, board, feed, [&log](const std::string& line) { log(line); });
+  if (!drawFeed.prepare(unixNow(), error)) {
+    err << "k3drawd: " << error << "\n";
+    return 1;
+  }
   if (!server.start(threads, error)) {
     err << "k3drawd: " << error << "\n";
     return 1;
   }
   drawFeed.start();
+  if (secretCreated) log("made a new call key secret in " + secretPath);
+  if (!secretWarning.empty()) log("warning: " + secretWarning);
   std::string listening;
   for (const std::string& address : server.boundAddresses()) listening += " http://" + address + "/";
   const std::string mode = feed.mode == SimulationMode::kSchedule ? std::string("simulating the daily timetable")
@@ -323,6 +387,25 @@ int importCommand(const Parsed& parsed, std::ostream& out, std::ostream& err) {
     err << "k3drawd import: " << path << " holds no draws\n";
     return 1;
   }
+  if (!parsed.options.count("--allow-future")) {
+    const std::int64_t now = unixNow();
+    std::vector<std::string> ahead;
+    for (const Draw& draw : parsedCsv.draws) {
+      const auto slot = slotOf(draw.prefix, draw.issue);
+      const auto time = parseDateTime(draw.drawTime);
+      if ((slot && tooFarAhead(drawTimeOf(*slot), now)) || (time && tooFarAhead(unixFromBeijing(*time), now))) {
+        ahead.push_back(draw.prefix + "-" + draw.issueText() + " " + draw.drawTime);
+      }
+    }
+    if (!ahead.empty()) {
+      constexpr std::size_t kShown = 5;
+      err << "k3drawd import: nothing imported: " << ahead.size() << " draws are dated " << aheadText(now) << ":";
+      for (std::size_t i = 0; i < std::min(kShown, ahead.size()); ++i) err << (i ? ", " : " ") << ahead[i];
+      if (ahead.size() > kShown) err << ", ...";
+      err << "\nCheck the dates; to import the history of an accelerated demo run, add --allow-future.\n";
+      return 1;
+    }
+  }
   auto store = openStore(parsed, err);
   if (!store) return 1;
   if (!store->putAll(parsedCsv.draws, DrawSource::kImported)) {
@@ -357,6 +440,11 @@ int addCommand(const Parsed& parsed, std::ostream& out, std::ostream& err) {
   draw.prefix = prefixOf(slot);
   draw.issue = slot.issue;
   draw.drawTime = drawTimeTextOf(slot);
+  if (const std::int64_t now = unixNow(); tooFarAhead(drawTimeOf(slot), now)) {
+    err << "k3drawd add: " << draw.prefix << "-" << draw.issueText() << " (" << draw.drawTime << ") is "
+        << aheadText(now) << ": check PREFIX\n";
+    return 1;
+  }
   auto store = openStore(parsed, err);
   if (!store) return 1;
   const auto previous = store->find(draw.prefix, draw.issue);
@@ -371,13 +459,62 @@ int addCommand(const Parsed& parsed, std::ostream& out, std::ostream& err) {
   return 0;
 }
 
+int removeCommand(const Parsed& parsed, std::ostream& out, std::ostream& err) {
+  if (parsed.positional.size() != 2) {
+    err << "k3drawd remove: expected PREFIX ISSUE\n" << kRemoveUsage;
+    return 2;
+  }
+  const std::string& prefix = parsed.positional[0];
+  const auto issue = number(parsed.positional[1], 1, kIssuesPerDay);
+  if (!issue || parsed.positional[1].size() > 3) {
+    err << "k3drawd remove: ISSUE must be 001..082, got '" << parsed.positional[1] << "'\n";
+    return 2;
+  }
+  if (!parseDatePrefix(prefix)) {
+    err << "k3drawd remove: PREFIX must be a date YYYYMMDD, got '" << prefix << "'\n";
+    return 2;
+  }
+  const std::string database = single(parsed, "--db", kDefaultDb);
+  std::error_code ec;
+  if (!std::filesystem::exists(database, ec)) {
+    err << "k3drawd remove: no database " << database << "\n";
+    return 1;
+  }
+  auto store = openStore(parsed, err);
+  if (!store) return 1;
+  const auto draw = store->find(prefix, static_cast<int>(*issue));
+  if (!draw) {
+    err << "k3drawd remove: no draw " << prefix << "-" << issueText(static_cast<int>(*issue)) << " in " << database
+        << "\n";
+    return 1;
+  }
+  out << "removing " << draw->prefix << "-" << draw->issueText() << " " << draw->drawTime << " " << draw->numbersText()
+      << " (sum " << draw->sum() << ")\n";
+  if (!store->remove(draw->prefix, draw->issue)) {
+    err << "k3drawd remove: " << store->lastError() << "\n";
+    return 1;
+  }
+  out << "removed; the newest stored draw is now ";
+  const auto newest = store->newest(1);
+  if (newest.empty()) {
+    out << "none\n";
+  } else {
+    out << newest.front().prefix << "-" << newest.front().issueText() << " " << newest.front().drawTime << "\n";
+  }
+  return 0;
+}
+
 int exportCommand(const Parsed& parsed, std::ostream& out, std::ostream& err) {
   if (!parsed.positional.empty()) {
     err << "k3drawd export: unexpected argument " << parsed.positional.front() << "\n";
     return 2;
   }
-  auto store = openStore(parsed, err);
-  if (!store) return 1;
+  std::string error;
+  auto store = DrawStore::openReadOnly(single(parsed, "--db", kDefaultDb), error);
+  if (!store) {
+    err << "k3drawd export: " << error << "\n";
+    return 1;
+  }
   const std::vector<Draw> draws = store->all();
   if (!store->lastError().empty()) {
     err << "k3drawd export: " << store->lastError() << "\n";
@@ -414,11 +551,13 @@ int runCommandLine(const std::vector<std::string>& args, std::ostream& out, std:
     out << (command == "serve"    ? kServeUsage
             : command == "import" ? kImportUsage
             : command == "add"    ? kAddUsage
+            : command == "remove" ? kRemoveUsage
                                   : kExportUsage);
     return 0;
   }
   if (command == "import") return importCommand(*parsed, out, err);
   if (command == "add") return addCommand(*parsed, out, err);
+  if (command == "remove") return removeCommand(*parsed, out, err);
   if (command == "export") return exportCommand(*parsed, out, err);
   return serve(*parsed, err, waitForShutdown);
 }

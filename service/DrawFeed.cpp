@@ -78,7 +78,7 @@ bool DrawFeed::prepare(std::int64_t nowUnix, std::string& error) {
     IssueSlot slot = *base;
     for (int k = 0; k < missing; ++k) {
       slot = nextSlot(slot);
-      draws.push_back(makeDraw(slot, nowUnix - static_cast<std::int64_t>(missing - 1 - k) * options_.drawEverySeconds));
+      draws.push_back(makeDraw(slot, drawTimeOf(slot)));
     }
     lastSlot_ = slot;
     nextDue_ = nowUnix + options_.drawEverySeconds;
@@ -108,7 +108,7 @@ void DrawFeed::step(std::int64_t nowUnix) {
   } else if (options_.mode == SimulationMode::kAccelerated && lastSlot_) {
     while (nowUnix >= nextDue_ && static_cast<int>(draws.size()) < kMaxCatchUp) {
       lastSlot_ = nextSlot(*lastSlot_);
-      draws.push_back(makeDraw(*lastSlot_, nextDue_));
+      draws.push_back(makeDraw(*lastSlot_, drawTimeOf(*lastSlot_)));
       nextDue_ += options_.drawEverySeconds;
     }
     // After a long pause the timetable starts again from now.
@@ -139,7 +139,10 @@ void DrawFeed::publish() {
   } else if (!recent.empty()) {
     next = scheduledNextAfter(recent.front());
   }
-  board_.publish(makeSnapshot(std::move(recent), std::move(next)));
+  // A history shorter than the recent draws is a failed read: keep the statistics made before.
+  const std::vector<Draw> history = store_.all();
+  if (history.size() >= recent.size()) trend_.update(history);
+  board_.publish(makeSnapshot(std::move(recent), std::move(next), trend_.stats()));
 }
 
 void DrawFeed::start() {

@@ -1,6 +1,8 @@
 #pragma once
 // Where the served draws come from: the schedule simulator (the real timetable, or one draw
-// every few seconds for demos), and the store itself, which the operator's add and import
+// every few seconds for demos, stamped with its issue's time in the timetable so that its
+// history exports and imports like a real one; only the announced next draw keeps the
+// clock's time, for the programs' countdown), and the store itself, which the operator's add and import
 // commands may change while the server runs.  Each change is published to the board.
 #include <array>
 #include <chrono>
@@ -16,6 +18,7 @@
 #include "service/DrawSnapshot.h"
 #include "service/DrawStore.h"
 #include "service/IssueSchedule.h"
+#include "service/TrendCache.h"
 
 namespace k3::drawd {
 
@@ -73,6 +76,7 @@ class DrawFeed {
   std::optional<IssueSlot> lastSlot_;  // the newest simulated slot
   std::int64_t nextDue_ = 0;           // kAccelerated: when the next draw is made
   std::int64_t dataVersion_ = -1;
+  TrendCache trend_;  // brought up to date on each publish, so requests never count
 
   std::thread thread_;
   std::mutex mutex_;

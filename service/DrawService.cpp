@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include "data/protocol/UrlEscape.h"
+#include "service/TrendPage.h"
 
 namespace k3::drawd {
 namespace {
@@ -32,19 +33,19 @@ std::string hostForAddresses(const std::string& host, const std::string& fallbac
   return fit ? host : fallback;
 }
 
-DrawService::DrawService(ServiceSettings settings, CallKeyStore& keys)
+DrawService::DrawService(ServiceSettings settings, const CallKeys& keys)
     : settings_(std::move(settings)), protocol_(settings_, keys) {
   if (!settings_.releasePath.empty()) releaseName_ = std::filesystem::path(settings_.releasePath).filename().string();
 }
 
 HttpResponse DrawService::respond(const HttpRequest& request, const Peer& peer, const DrawSnapshot& draws,
-                                  CallKeyStore::Clock::time_point now) {
+                                  std::int64_t nowUnix) {
   if (request.method == "POST") {
     HttpResponse response;
     response.contentType = kApplicationJson;
     response.cacheControl = "no-store";
     response.body =
-        protocol_.handle(request.body, peer.address, hostForAddresses(request.host, peer.localAddress), draws, now);
+        protocol_.handle(request.body, peer.address, hostForAddresses(request.host, peer.localAddress), draws, nowUnix);
     return response;
   }
   const bool head = request.method == "HEAD";
@@ -59,9 +60,14 @@ HttpResponse DrawService::respond(const HttpRequest& request, const Peer& peer, 
     response.cacheControl = "no-store";
     response.body = draws.newestIssue;
   } else if (request.path == "/trend") {
-    response.contentType = kTextHtml;
-    response.cacheControl = "no-cache";
-    response.body = draws.trendPage;
+    const int periods = trendPeriodsOf(request.target);
+    if (periods == 0) {
+      response = textResponse(400, "400 Bad Request: periods must be 1, 2 or 3\n");
+    } else {
+      response.contentType = kTextHtml;
+      response.cacheControl = "no-cache";
+      response.body = draws.trendPage(periods);
+    }
   } else if (request.path.starts_with(kDownloadPrefix)) {
     response = download(request.path, head);
   } else {

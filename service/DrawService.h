@@ -1,9 +1,10 @@
 #pragma once
 // The service's answer to each HTTP request: the enciphered protocol on any POST path, and
 // the plain pages (newest issue, trend page, update download) on GET and HEAD.
+#include <cstdint>
 #include <string>
 
-#include "service/CallKeyStore.h"
+#include "service/CallKeys.h"
 #include "service/DrawSnapshot.h"
 #include "service/HttpMessage.h"
 #include "service/HttpRequestParser.h"
@@ -19,12 +20,11 @@ struct Peer {
 
 class DrawService {
  public:
-  DrawService(ServiceSettings settings, CallKeyStore& keys);
+  DrawService(ServiceSettings settings, const CallKeys& keys);
   DrawService(const DrawService&) = delete;
   DrawService& operator=(const DrawService&) = delete;
 
-  HttpResponse respond(const HttpRequest& request, const Peer& peer, const DrawSnapshot& draws,
-                       CallKeyStore::Clock::time_point now);
+  HttpResponse respond(const HttpRequest& request, const Peer& peer, const DrawSnapshot& draws, std::int64_t nowUnix);
 
   // The answer to a request that could not be read; the connection closes after it.
   HttpResponse rejectMalformed(const HttpParseResult& parse) const;

@@ -12,7 +12,8 @@ std::optional<NextDraw> scheduledNextAfter(const Draw& draw) {
   return NextDraw{prefixOf(next), issueText(next.issue), drawTimeTextOf(next)};
 }
 
-std::shared_ptr<const DrawSnapshot> makeSnapshot(std::vector<Draw> recentNewestFirst, std::optional<NextDraw> next) {
+std::shared_ptr<const DrawSnapshot> makeSnapshot(std::vector<Draw> recentNewestFirst, std::optional<NextDraw> next,
+                                                 std::shared_ptr<const TrendStats> trend) {
   auto snapshot = std::make_shared<DrawSnapshot>();
   if (recentNewestFirst.size() > kMaxRecentDraws) recentNewestFirst.resize(kMaxRecentDraws);
   snapshot->recent = std::move(recentNewestFirst);
@@ -30,7 +31,11 @@ std::shared_ptr<const DrawSnapshot> makeSnapshot(std::vector<Draw> recentNewestF
                                newest.numbersText() + sep + std::to_string(newest.sum()) + sep + following.prefix +
                                sep + following.issue + sep + following.drawTime;
   }
-  snapshot->trendPage = renderTrendPage(snapshot->recent, snapshot->next);
+  snapshot->trend = std::move(trend);
+  for (int periods = 1; periods <= 3; ++periods) {
+    snapshot->trendPages[static_cast<std::size_t>(periods - 1)] =
+        renderTrendPage(snapshot->recent, snapshot->next, snapshot->trend.get(), periods);
+  }
   return snapshot;
 }
 

@@ -2,6 +2,7 @@
 // What the server answers from: the recent draws and every reply text derived from them,
 // rendered once per change so that a request only copies bytes.  Snapshots are immutable;
 // a new one replaces the old as a whole.
+#include <array>
 #include <atomic>
 #include <cstdint>
 #include <memory>
@@ -11,6 +12,7 @@
 #include <vector>
 
 #include "service/Draw.h"
+#include "service/TrendStats.h"
 
 namespace k3::drawd {
 
@@ -25,13 +27,17 @@ struct NextDraw {
 struct DrawSnapshot {
   std::vector<Draw> recent;  // newest first, at most kMaxRecentDraws
   std::optional<NextDraw> next;
-  std::string newestIssue;             // prefix + issue of the newest draw; "" before any
-  std::string newestDrawText;          // the eight "| |" items; "" before any draw
-  std::vector<std::string> drawLines;  // "prefix|+|issue|+|time|+|d1,d2,d3|+|sum", as `recent`
-  std::string trendPage;               // HTML
+  std::string newestIssue;                  // prefix + issue of the newest draw; "" before any
+  std::string newestDrawText;               // the eight "| |" items; "" before any draw
+  std::vector<std::string> drawLines;       // "prefix|+|issue|+|time|+|d1,d2,d3|+|sum", as `recent`
+  std::array<std::string, 3> trendPages;    // HTML, for plans over 1, 2 and 3 issues
+  std::shared_ptr<const TrendStats> trend;  // null: no history statistics yet
+
+  const std::string& trendPage(int periods) const { return trendPages[static_cast<std::size_t>(periods - 1)]; }
 };
 
-std::shared_ptr<const DrawSnapshot> makeSnapshot(std::vector<Draw> recentNewestFirst, std::optional<NextDraw> next);
+std::shared_ptr<const DrawSnapshot> makeSnapshot(std::vector<Draw> recentNewestFirst, std::optional<NextDraw> next,
+                                                 std::shared_ptr<const TrendStats> trend = nullptr);
 
 // The next draw after a stored one by the daily timetable; nothing when the prefix is not a date.
 std::optional<NextDraw> scheduledNextAfter(const Draw& draw);

@@ -57,6 +57,22 @@ Draw readDraw(sqlite3_stmt* stmt) {
   return draw;
 }
 
+// A file name as the path of a "file:" URI.
+std::string uriPath(const std::string& path) {
+  std::string out;
+  for (char c : path) {
+    if (c == '%' || c == '?' || c == '#') {
+      static constexpr char kDigits[] = "0123456789ABCDEF";
+      out += '%';
+      out += kDigits[static_cast<unsigned char>(c) >> 4];
+      out += kDigits[c & 15];
+    } else {
+      out += c;
+    }
+  }
+  return out;
+}
+
 }  // namespace
 
 std::unique_ptr<DrawStore> DrawStore::open(const std::string& path, std::string& error) {
@@ -75,6 +91,30 @@ std::unique_ptr<DrawStore> DrawStore::open(const std::string& path, std::string&
     return nullptr;
   }
   return store;
+}
+
+std::unique_ptr<DrawStore> DrawStore::openReadOnly(const std::string& path, std::string& error) {
+  // Read-only WAL databases need a -shm file that a read-only folder cannot hold; "immutable"
+  // reads such a file without one, so it is the second try.
+  std::string lastError;
+  for (const bool immutable : {false, true}) {
+    sqlite3* db = nullptr;
+    const std::string name = immutable ? "file:" + uriPath(path) + "?immutable=1" : path;
+    const int flags = SQLITE_OPEN_READONLY | SQLITE_OPEN_FULLMUTEX | (immutable ? SQLITE_OPEN_URI : 0);
+    if (sqlite3_open_v2(name.c_str(), &db, flags, nullptr) != SQLITE_OK) {
+      lastError = db ? sqlite3_errmsg(db) : "out of memory";
+      sqlite3_close(db);
+      continue;
+    }
+    sqlite3_busy_timeout(db, 5000);
+    std::unique_ptr<DrawStore> store(new DrawStore(db));
+    // Reading the schema shows whether the file is a database of draws at all.
+    Statement probe(db, "SELECT prefix, issue, draw_time, dice1, dice2, dice3 FROM draws LIMIT 0");
+    if (probe) return store;
+    lastError = sqlite3_errmsg(db);
+  }
+  error = "cannot read database " + path + ": " + lastError;
+  return nullptr;
 }
 
 DrawStore::~DrawStore() { sqlite3_close(db_); }
@@ -125,6 +165,21 @@ bool DrawStore::putAll(const std::vector<Draw>& draws, DrawSource source) {
   exec("ROLLBACK");
   lastError_ = error;
   return false;
+}
+
+bool DrawStore::remove(const std::string& prefix, int issue) {
+  Statement stmt(db_, "DELETE FROM draws WHERE prefix = ?1 AND issue = ?2");
+  if (!stmt) {
+    lastError_ = sqlite3_errmsg(db_);
+    return false;
+  }
+  sqlite3_bind_text(stmt.get(), 1, prefix.c_str(), -1, SQLITE_TRANSIENT);
+  sqlite3_bind_int(stmt.get(), 2, issue);
+  if (sqlite3_step(stmt.get()) != SQLITE_DONE) {
+    lastError_ = sqlite3_errmsg(db_);
+    return false;
+  }
+  return true;
 }
 
 std::vector<Draw> DrawStore::select(const char* sql, int limit) {

@@ -19,6 +19,9 @@ class DrawStore {
  public:
   // Opens or creates the database; nullptr and `error` set when it cannot.
   static std::unique_ptr<DrawStore> open(const std::string& path, std::string& error);
+  // Opens an existing database for reading only: it works on a read-only file or folder and
+  // never changes the file.
+  static std::unique_ptr<DrawStore> openReadOnly(const std::string& path, std::string& error);
   ~DrawStore();
   DrawStore(const DrawStore&) = delete;
   DrawStore& operator=(const DrawStore&) = delete;
@@ -27,6 +30,8 @@ class DrawStore {
   bool put(const Draw& draw, DrawSource source);
   // All or nothing, in one transaction.
   bool putAll(const std::vector<Draw>& draws, DrawSource source);
+  // Deletes one draw; false when it fails (a missing draw is no failure: check with find).
+  bool remove(const std::string& prefix, int issue);
 
   std::vector<Draw> newest(int limit);  // newest first
   std::vector<Draw> all();              // oldest first

@@ -25,8 +25,8 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 constexpr std::size_t kReadChunk = 64 * 1024;
-constexpr std::size_t kOutputHighWater = 256 * 1024;  // stop answering pipelined requests above this
 constexpr std::size_t kMaxLingerBytes = 1024 * 1024;
+constexpr std::size_t kKeptCapacity = 16 * 1024;  // buffers above this are given back once empty
 constexpr off_t kSendfileChunk = 1 << 20;
 
 std::string addressText(const sockaddr_storage& address, bool withPort) {
@@ -127,11 +127,15 @@ class HttpServer::Worker {
     bool closeAfterWrite = false;
     bool peerClosed = false;
     bool lingering = false;
+    bool waiting = false;  // in the list of connections waiting for another turn
     std::size_t lingerBytes = 0;
     std::uint32_t interest = 0;
     Clock::time_point requestStart, lastActivity, lastWrite, lingerDeadline;
 
     bool outputPending() const { return outSent < out.size() || file >= 0; }
+    std::size_t unsent() const { return out.size() - outSent; }
+    // A whole request may be in the input (or an error to answer): no need to read more.
+    bool requestWaiting() const { return !in.empty() && in.size() >= needed && !closeAfterWrite; }
   };
 
   bool watchListeners(std::string& error) {
@@ -161,8 +165,9 @@ class HttpServer::Worker {
     std::vector<epoll_event> events(256);
     while (true) {
       const auto wait = std::chrono::duration_cast<std::chrono::milliseconds>(nextSweep - Clock::now()).count();
+      // Connections with requests waiting for their turn: look for new events without waiting.
       const int count = epoll_wait(epoll_, events.data(), static_cast<int>(events.size()),
-                                   static_cast<int>(std::max<long long>(wait, 0) + 1));
+                                   ready_.empty() ? static_cast<int>(std::max<long long>(wait, 0) + 1) : 0);
       now_ = Clock::now();
       updateDate();
       for (int i = 0; i < count; ++i) {
@@ -174,10 +179,25 @@ class HttpServer::Worker {
         }
         onEvents(*static_cast<Connection*>(tag), events[i].events);
       }
+      giveTurns();
       if (now_ >= nextSweep) {
         sweep();
         nextSweep = now_ + sweepEvery;
       }
+    }
+  }
+
+  // One more turn for each connection that had more pipelined requests than one turn answers.
+  void giveTurns() {
+    if (ready_.empty()) return;
+    std::vector<int> turn;
+    turn.swap(ready_);
+    for (int fd : turn) {
+      const auto it = connections_.find(fd);
+      // A closed connection's descriptor may belong to a new connection by now: that one is not waiting.
+      if (it == connections_.end() || !it->second->waiting) continue;
+      it->second->waiting = false;
+      advance(*it->second);
     }
   }
 
@@ -223,11 +243,22 @@ class HttpServer::Worker {
         ::close(fd);
         continue;
       }
+      std::string client = addressText(address, false);
+      if (!server_.admit(client, now_)) {
+        server_.connections_.fetch_sub(1);
+        static constexpr char kTooMany[] =
+            "HTTP/1.1 503 Service Unavailable\r\nContent-Type: text/plain; charset=utf-8\r\nContent-Length: 43\r\n"
+            "Connection: close\r\nRetry-After: 10\r\n\r\n503 too many connections from your address\n";
+        static_assert(sizeof "503 too many connections from your address\n" - 1 == 43);
+        [[maybe_unused]] const auto sent = ::send(fd, kTooMany, sizeof kTooMany - 1, MSG_NOSIGNAL);
+        ::close(fd);
+        continue;
+      }
       const int on = 1;
       setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
       auto connection = std::make_unique<Connection>();
       connection->fd = fd;
-      connection->peer.address = addressText(address, false);
+      connection->peer.address = std::move(client);
       sockaddr_storage local{};
       socklen_t localLength = sizeof local;
       getsockname(fd, reinterpret_cast<sockaddr*>(&local), &localLength);
@@ -259,8 +290,7 @@ class HttpServer::Worker {
 
   // False when the connection was closed.
   bool readInput(Connection& c) {
-    const std::size_t cap = server_.limits_.parse.maxHeaderBytes + server_.limits_.parse.maxBodyBytes + kReadChunk;
-    while (c.lingering || c.in.size() < cap) {
+    while (c.lingering || wantsInput(c)) {
       const ssize_t n = ::read(c.fd, buffer_, sizeof buffer_);
       if (n > 0) {
         c.lastActivity = now_;
@@ -289,35 +319,46 @@ class HttpServer::Worker {
     return true;
   }
 
-  // Answers what can be answered, writes what can be written, and decides what to wait for.
+  // Reading stops while the input holds a whole request that waits for its turn, and while the
+  // client leaves too many answers unread: a client that only sends cannot make the server
+  // hold more than about one read and one bound of answers for it.
+  bool wantsInput(const Connection& c) const {
+    const auto& limits = server_.limits_;
+    const std::size_t cap = limits.parse.maxHeaderBytes + limits.parse.maxBodyBytes + kReadChunk;
+    return !c.peerClosed && !c.closeAfterWrite && c.in.size() < cap && !c.requestWaiting() &&
+           c.unsent() < limits.maxUnsentBytes;
+  }
+
+  // Answers a turn's worth of requests, writes what can be written, and decides what to wait for.
   void advance(Connection& c) {
     if (c.lingering) return;
-    while (true) {
-      const bool answered = answerRequests(c);
-      if (!flush(c)) return;
-      if (c.outputPending()) break;
-      if (c.closeAfterWrite) {
-        startLingering(c);
-        return;
-      }
-      if (!answered) break;
+    answerRequests(c);
+    if (!flush(c)) return;
+    if (!c.outputPending() && c.closeAfterWrite) {
+      startLingering(c);
+      return;
     }
-    if (c.peerClosed && !c.outputPending()) {
+    const bool canAnswer = c.requestWaiting() && c.file < 0 && c.unsent() < server_.limits_.maxUnsentBytes;
+    if (canAnswer && !c.waiting) {
+      c.waiting = true;
+      ready_.push_back(c.fd);
+    }
+    if (c.peerClosed && !c.outputPending() && !canAnswer) {
       close(c);
       return;
     }
     std::uint32_t interest = 0;
-    const std::size_t cap = server_.limits_.parse.maxHeaderBytes + server_.limits_.parse.maxBodyBytes + kReadChunk;
-    if (!c.peerClosed && !c.closeAfterWrite && c.in.size() < cap) interest |= EPOLLIN;
+    if (wantsInput(c)) interest |= EPOLLIN;
     if (c.outputPending()) interest |= EPOLLOUT;
     setInterest(c, interest);
   }
 
-  // True when at least one response was queued.
+  // At most one turn's worth of requests; true when at least one response was queued.
   bool answerRequests(Connection& c) {
     bool answered = false;
-    while (!c.closeAfterWrite && c.file < 0 && c.out.size() - c.outSent < kOutputHighWater && !c.in.empty() &&
-           c.in.size() >= c.needed) {
+    int turn = server_.limits_.requestsPerTurn;
+    while (turn-- > 0 && !c.closeAfterWrite && c.file < 0 && c.unsent() < server_.limits_.maxUnsentBytes &&
+           !c.in.empty() && c.in.size() >= c.needed) {
       HttpParseResult parse = parseHttpRequest(c.in, server_.limits_.parse);
       if (parse.state == HttpParseState::kIncomplete) {
         c.needed = parse.neededBytes;
@@ -351,6 +392,7 @@ class HttpServer::Worker {
     if (c.in.empty()) {
       c.needed = 0;
       c.requestActive = false;
+      if (c.in.capacity() > kKeptCapacity) c.in.shrink_to_fit();
     } else if (!c.requestActive) {
       c.requestActive = true;
       c.requestStart = now_;
@@ -418,6 +460,8 @@ class HttpServer::Worker {
     }
     c.out.clear();
     c.outSent = 0;
+    // A burst of answers must not keep its buffer for the connection's whole life.
+    if (c.out.capacity() > kKeptCapacity) c.out.shrink_to_fit();
     while (c.file >= 0) {
       if (c.fileOffset >= c.fileEnd) {
         closeFile(c);
@@ -476,6 +520,7 @@ class HttpServer::Worker {
   void closeQuietly(Connection& c) {
     closeFile(c);
     ::close(c.fd);
+    server_.release(c.peer.address);
     server_.connections_.fetch_sub(1);
   }
 
@@ -499,10 +544,45 @@ class HttpServer::Worker {
   std::string date_;
   bool acceptPaused_ = false;
   Clock::time_point acceptResume_;
+  std::vector<int> ready_;  // connections waiting for another turn, by descriptor
   char buffer_[kReadChunk];
 };
 
-HttpServer::HttpServer(ServerLimits limits, HandlerFactory factory) : limits_(limits), factory_(std::move(factory)) {}
+HttpServer::HttpServer(ServerLimits limits, HandlerFactory factory, Log log)
+    : limits_(limits), factory_(std::move(factory)), log_(std::move(log)) {}
+
+bool HttpServer::admit(const std::string& address, Clock::time_point now) {
+  std::size_t held = 0;
+  {
+    std::lock_guard lock(addressesMutex_);
+    std::size_t& count = perAddress_[address];
+    if (count < limits_.maxConnectionsPerAddress) {
+      ++count;
+      return true;
+    }
+    held = count;
+    const auto minute = std::chrono::duration_cast<std::chrono::minutes>(now.time_since_epoch()).count();
+    // Forget old minutes now and then, so that many refused addresses cannot grow the map for ever.
+    if (refusalLoggedMinute_.size() > 4096)
+      std::erase_if(refusalLoggedMinute_, [&](const auto& entry) { return entry.second != minute; });
+    auto [logged, first] = refusalLoggedMinute_.try_emplace(address, minute);
+    if (!first && logged->second == minute) return false;
+    logged->second = minute;
+  }
+  if (log_) {
+    log_("refusing connections from " + address + " with 503: it holds " + std::to_string(held) +
+         " connections already (--max-connections-per-address); further refusals of this address are logged "
+         "once a minute");
+  }
+  return false;
+}
+
+void HttpServer::release(const std::string& address) {
+  std::lock_guard lock(addressesMutex_);
+  const auto it = perAddress_.find(address);
+  if (it == perAddress_.end()) return;
+  if (--it->second == 0) perAddress_.erase(it);
+}
 
 HttpServer::~HttpServer() {
   stop();

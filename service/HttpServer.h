@@ -1,15 +1,18 @@
 #pragma once
 // A small HTTP/1.1 server: a few worker threads, each with its own epoll loop over
 // non-blocking sockets, sharing the listening sockets.  Keep-alive and pipelining; limits on
-// header and body size; time-outs for idle, slow and stalled connections, so that no client
-// can hold up another.
+// header and body size; time-outs for idle, slow and stalled connections; a few pipelined
+// requests of one connection per turn, no reading from a client that does not read its
+// answers, and a cap on the connections of one address, so that no client can hold up another.
 #include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <thread>
+#include <unordered_map>
 #include <vector>
 
 #include "service/DrawService.h"
@@ -25,6 +28,10 @@ struct ServerLimits {
   std::chrono::milliseconds writeTimeout{30000};    // a response that makes no progress
   std::chrono::milliseconds lingerTimeout{2000};    // draining a client after a final error
   std::size_t maxConnections = 10000;
+  // An office behind one NAT address may run hundreds of desktop programs.
+  std::size_t maxConnectionsPerAddress = 512;
+  int requestsPerTurn = 4;                 // pipelined requests answered before other connections get a turn
+  std::size_t maxUnsentBytes = 16 * 1024;  // above this, a connection is neither answered nor read
 };
 
 // Answers the requests of one worker thread.
@@ -40,7 +47,9 @@ using HandlerFactory = std::function<std::unique_ptr<RequestHandler>()>;
 
 class HttpServer {
  public:
-  HttpServer(ServerLimits limits, HandlerFactory factory);
+  using Log = std::function<void(const std::string&)>;
+
+  HttpServer(ServerLimits limits, HandlerFactory factory, Log log = {});
   ~HttpServer();
   HttpServer(const HttpServer&) = delete;
   HttpServer& operator=(const HttpServer&) = delete;
@@ -57,12 +66,21 @@ class HttpServer {
  private:
   class Worker;
 
+  // Counts a connection of the address; false when it holds its share already (and the
+  // refusal is logged, once a minute per address).
+  bool admit(const std::string& address, std::chrono::steady_clock::time_point now);
+  void release(const std::string& address);
+
   ServerLimits limits_;
   HandlerFactory factory_;
+  Log log_;
   std::vector<int> listeners_;
   std::vector<std::string> bound_;
   std::vector<std::unique_ptr<Worker>> workers_;
   std::atomic<std::size_t> connections_{0};
+  std::mutex addressesMutex_;
+  std::unordered_map<std::string, std::size_t> perAddress_;
+  std::unordered_map<std::string, std::int64_t> refusalLoggedMinute_;
 };
 
 // "host:port" split; false for a text that is not one.

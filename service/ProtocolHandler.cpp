@@ -1,11 +1,8 @@
 #include "service/ProtocolHandler.h"
 
-#include <sys/random.h>
-
 #include <algorithm>
 #include <filesystem>
 #include <nlohmann/json.hpp>
-#include <random>
 
 #include "data/protocol/Envelope.h"
 #include "data/protocol/Hex.h"
@@ -100,27 +97,7 @@ std::string escapePathSegment(std::string_view text) {
   return out;
 }
 
-std::string makeCallKey() {
-  static constexpr char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
-  constexpr unsigned kLetters = sizeof kAlphabet - 1;
-  constexpr unsigned kUnbiased = 256 / kLetters * kLetters;  // bytes above would favour some letters
-  std::string key;
-  while (key.size() < 16) {
-    // One system call for many bytes: std::random_device may use an instruction that a
-    // virtual machine traps, at tens of microseconds a call.
-    unsigned char bytes[64];
-    if (getrandom(bytes, sizeof bytes, 0) != static_cast<ssize_t>(sizeof bytes)) {
-      thread_local std::random_device fallback;
-      for (unsigned char& byte : bytes) byte = static_cast<unsigned char>(fallback());
-    }
-    for (unsigned char byte : bytes) {
-      if (byte < kUnbiased && key.size() < 16) key += kAlphabet[byte % kLetters];
-    }
-  }
-  return key;
-}
-
-ProtocolHandler::ProtocolHandler(const ServiceSettings& settings, CallKeyStore& keys)
+ProtocolHandler::ProtocolHandler(const ServiceSettings& settings, const CallKeys& keys)
     : settings_(settings), keys_(keys) {
   if (!settings_.releasePath.empty()) {
     releaseUrlName_ = escapePathSegment(std::filesystem::path(settings_.releasePath).filename().string());
@@ -128,31 +105,32 @@ ProtocolHandler::ProtocolHandler(const ServiceSettings& settings, CallKeyStore& 
 }
 
 std::string ProtocolHandler::handle(std::string_view body, const std::string& client, const std::string& host,
-                                    const DrawSnapshot& draws, CallKeyStore::Clock::time_point now) {
+                                    const DrawSnapshot& draws, std::int64_t nowUnix) {
   constexpr std::string_view kField = "DATA=";
   if (body.substr(0, kField.size()) != kField) {
     return errorReply(ReplyError::kMalformed, "请求格式错误：缺少DATA参数");
   }
   const std::string_view value = body.substr(kField.size());
-  if (value.substr(0, 8) == "GETRAND?") return handshake(client, now);
-  return call(value, client, host, draws, now);
+  if (value.substr(0, 8) == "GETRAND?") return handshake(client, nowUnix);
+  return call(value, client, host, draws, nowUnix);
 }
 
-std::string ProtocolHandler::handshake(const std::string& client, CallKeyStore::Clock::time_point now) {
-  const std::string key = makeCallKey();
-  keys_.add(client, key, now);
-  return successReply(encipherCallKey(key));
+std::string ProtocolHandler::handshake(const std::string& client, std::int64_t nowUnix) {
+  return successReply(encipherCallKey(keys_.keyFor(client, CallKeys::slotAt(nowUnix))));
 }
 
 std::string ProtocolHandler::call(std::string_view hex, const std::string& client, const std::string& host,
-                                  const DrawSnapshot& draws, CallKeyStore::Clock::time_point now) {
+                                  const DrawSnapshot& draws, std::int64_t nowUnix) {
   if (hex.empty() || !isHexText(hex)) return errorReply(ReplyError::kMalformed, "请求格式错误：DATA不是十六进制密文");
 
-  // The client's keys, newest first; the one that yields a JSON object is the call's.
+  // This minute's key, or the last minute's for a handshake made just before the minute turned;
+  // the one that yields a JSON object is the call's.
   Json request;
   bool deciphered = false;
-  std::string usedKey;
-  for (const std::string& key : keys_.candidates(client, now)) {
+  bool found = false;
+  const std::int64_t slot = CallKeys::slotAt(nowUnix);
+  for (const std::int64_t candidate : {slot, slot - 1}) {
+    const std::string key = keys_.keyFor(client, candidate);
     if (!requestFitsKey(hex, key)) continue;
     const auto plain = decryptRequest(hex, key);
     if (!plain) continue;
@@ -160,15 +138,14 @@ std::string ProtocolHandler::call(std::string_view hex, const std::string& clien
     Json parsed = Json::parse(urlUnescape(*plain), nullptr, false);
     if (parsed.is_object()) {
       request = std::move(parsed);
-      usedKey = key;
+      found = true;
       break;
     }
   }
-  if (usedKey.empty()) {
+  if (!found) {
     return deciphered ? errorReply(ReplyError::kMalformed, "请求格式错误：请求内容不是有效的JSON")
                       : errorReply(ReplyError::kUnknownKey, "通信密钥无效或已过期，请重新连接");
   }
-  if (!keys_.take(client, usedKey)) return errorReply(ReplyError::kUnknownKey, "通信密钥已被使用，请重新连接");
 
   const auto funname = memberText(request, "funname");
   if (!funname || funname->empty()) return errorReply(ReplyError::kMalformed, "请求格式错误：缺少funname");

@@ -2,10 +2,11 @@
 // The enciphered POST protocol: the key handshake and the calls "init", "newestdraw" and
 // "select_draw".  Every answer, also for bad input, is a JSON reply with "errcode", "msg"
 // and "data", in that order.
+#include <cstdint>
 #include <string>
 #include <string_view>
 
-#include "service/CallKeyStore.h"
+#include "service/CallKeys.h"
 #include "service/DrawSnapshot.h"
 #include "service/ServiceSettings.h"
 
@@ -16,7 +17,7 @@ enum class ReplyError {
   kMalformed = 1,  // no DATA=, bad hex, not JSON, missing or bad members, too large
   kUnknownFunction = 2,
   kWrongAppId = 3,
-  kUnknownKey = 4,  // no handshake key of this client deciphers the request
+  kUnknownKey = 4,  // neither key of this client for this minute or the last deciphers the request
   kNoDraws = 5,
 };
 
@@ -27,29 +28,26 @@ std::string errorReply(ReplyError code, std::string_view message);
 
 class ProtocolHandler {
  public:
-  ProtocolHandler(const ServiceSettings& settings, CallKeyStore& keys);
+  ProtocolHandler(const ServiceSettings& settings, const CallKeys& keys);
   ProtocolHandler(const ProtocolHandler&) = delete;
   ProtocolHandler& operator=(const ProtocolHandler&) = delete;
 
-  // `client` keys the handshake keys (the peer's address); `host` is what the init reply's
-  // addresses point at ("host:port").
+  // `client` (the peer's address) and the minute of `nowUnix` make the call key; `host` is
+  // what the init reply's addresses point at ("host:port").
   std::string handle(std::string_view body, const std::string& client, const std::string& host,
-                     const DrawSnapshot& draws, CallKeyStore::Clock::time_point now);
+                     const DrawSnapshot& draws, std::int64_t nowUnix);
 
  private:
-  std::string handshake(const std::string& client, CallKeyStore::Clock::time_point now);
+  std::string handshake(const std::string& client, std::int64_t nowUnix);
   std::string call(std::string_view hex, const std::string& client, const std::string& host, const DrawSnapshot& draws,
-                   CallKeyStore::Clock::time_point now);
+                   std::int64_t nowUnix);
 
   const ServiceSettings& settings_;
-  CallKeyStore& keys_;
+  const CallKeys& keys_;
   std::string releaseUrlName_;  // the release file's name, percent-escaped
 };
 
 // Percent-escapes every byte but letters, digits and "-._~".
 std::string escapePathSegment(std::string_view text);
-
-// A fresh call key: 16 letters and digits from the system's random source.
-std::string makeCallKey();
 
 }  // namespace k3::drawd

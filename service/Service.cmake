@@ -1,11 +1,12 @@
 # The draw data service: everything testable in k3::service, and the k3drawd program.
 find_package(SQLite3 REQUIRED)
 find_package(Threads REQUIRED)
+find_package(OpenSSL REQUIRED)
 
 add_k3_library(service
   SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/BeijingTime.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/CallKeyStore.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/CallKeys.cpp
     ${CMAKE_CURRENT_LIST_DIR}/CommandLine.cpp
     ${CMAKE_CURRENT_LIST_DIR}/Draw.cpp
     ${CMAKE_CURRENT_LIST_DIR}/DrawCsv.cpp
@@ -13,13 +14,18 @@ add_k3_library(service
     ${CMAKE_CURRENT_LIST_DIR}/DrawService.cpp
     ${CMAKE_CURRENT_LIST_DIR}/DrawSnapshot.cpp
     ${CMAKE_CURRENT_LIST_DIR}/DrawStore.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/FeederLock.cpp
     ${CMAKE_CURRENT_LIST_DIR}/HttpMessage.cpp
     ${CMAKE_CURRENT_LIST_DIR}/HttpRequestParser.cpp
     ${CMAKE_CURRENT_LIST_DIR}/HttpServer.cpp
     ${CMAKE_CURRENT_LIST_DIR}/IssueSchedule.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/KeySecretFile.cpp
     ${CMAKE_CURRENT_LIST_DIR}/ProtocolHandler.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/ScoreboardTable.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/TrendCache.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/TrendCharts.cpp
     ${CMAKE_CURRENT_LIST_DIR}/TrendPage.cpp
-  DEPS k3::protocol k3::json SQLite::SQLite3 Threads::Threads)
+  DEPS k3::protocol k3::json k3::plan k3::core SQLite::SQLite3 OpenSSL::Crypto Threads::Threads)
 
 add_executable(k3drawd ${CMAKE_CURRENT_LIST_DIR}/main.cpp)
 target_link_libraries(k3drawd PRIVATE k3::service)

@@ -41,8 +41,13 @@ bool DrawSchedule::pollNewDraw(DrawPair& pair) {
   lastPollTime_ = now;
   {
     BusyFlag busy(pollBusy_);
-    if (issueFromNewestIssueText(client_->newestIssue()) == stored_.latest.issue) return false;
-    if (!fetchNewestDraw(pair)) return false;
+    const std::string newestIssue = client_->newestIssue();
+    if (issueFromNewestIssueText(newestIssue) == stored_.latest.issue) {
+      lastPollFailed_ = newestIssue.empty();
+      return false;
+    }
+    lastPollFailed_ = !fetchNewestDraw(pair);
+    if (lastPollFailed_) return false;
   }
   lastPollTime_ = serverClock_->now();
   // The newest issue moved on, but the service has not published that draw yet.

@@ -30,6 +30,10 @@ class DrawSchedule {
   // A draw time "YYYY-MM-DD HH:MM:SS" of this machine's local time as Unix seconds.
   std::optional<std::int64_t> localTimeToUnix(std::string_view dateTime) const;
 
+  // True when the last poll that asked the service got no draw out of it: nothing answered,
+  // or the answer was not a draw.  The countdown then says that it keeps trying.
+  bool lastPollFailed() const { return lastPollFailed_; }
+
   const DrawPair& stored() const { return stored_; }
   std::int64_t nextDrawTime() const { return nextDrawTime_; }
 
@@ -41,6 +45,7 @@ class DrawSchedule {
   std::int64_t nextDrawTime_ = 0;
   bool pollBusy_ = false;
   std::int64_t lastPollTime_ = 0;  // start of the last poll's network work, or end of a fetch
+  bool lastPollFailed_ = false;
 };
 
 }  // namespace k3

@@ -10,13 +10,15 @@ namespace {
 constexpr int kOpenAttempts = 20;
 constexpr DWORD kRetryMs = 25;
 
-bool openClipboard(HWND owner) {
-  for (int attempt = 0; attempt < kOpenAttempts; ++attempt) {
-    if (::OpenClipboard(owner)) return true;
-    ::Sleep(kRetryMs);
+// Sleeps, answering only what other threads send: a reader holding the clipboard open may be
+// waiting for our window to render its data.
+void waitAnswering(DWORD milliseconds) {
+  const ULONGLONG end = ::GetTickCount64() + milliseconds;
+  for (ULONGLONG now = ::GetTickCount64(); now < end; now = ::GetTickCount64()) {
+    ::MsgWaitForMultipleObjectsEx(0, nullptr, static_cast<DWORD>(end - now), QS_SENDMESSAGE, 0);
+    MSG message;
+    ::PeekMessageW(&message, nullptr, 0, 0, PM_NOREMOVE | PM_QS_SENDMESSAGE);
   }
-  logLastError(L"OpenClipboard");
-  return false;
 }
 
 struct OpenClipboardScope {
@@ -84,8 +86,17 @@ bool putFormat(const ClipboardFormatData& format) {
 
 }  // namespace
 
+bool openClipboardAnswering(HWND owner) {
+  for (int attempt = 0; attempt < kOpenAttempts; ++attempt) {
+    if (::OpenClipboard(owner)) return true;
+    waitAnswering(kRetryMs);
+  }
+  logLastError(L"OpenClipboard");
+  return false;
+}
+
 std::optional<ClipboardSnapshot> saveClipboardFormats(HWND owner) {
-  if (!openClipboard(owner)) return std::nullopt;
+  if (!openClipboardAnswering(owner)) return std::nullopt;
   OpenClipboardScope close;
   ClipboardSnapshot snapshot;
   for (UINT format = ::EnumClipboardFormats(0); format != 0; format = ::EnumClipboardFormats(format)) {
@@ -100,7 +111,7 @@ std::optional<ClipboardSnapshot> saveClipboardFormats(HWND owner) {
 }
 
 bool restoreClipboardFormats(HWND owner, const ClipboardSnapshot& snapshot) {
-  if (!openClipboard(owner)) return false;
+  if (!openClipboardAnswering(owner)) return false;
   OpenClipboardScope close;
   if (!::EmptyClipboard()) {
     logLastError(L"EmptyClipboard");
@@ -119,7 +130,7 @@ bool restoreClipboardFormats(HWND owner, const ClipboardSnapshot& snapshot) {
 bool putBitmapOnClipboard(HWND owner, HBITMAP bitmap) {
   if (!bitmap) return false;
   bool taken = false;
-  if (openClipboard(owner)) {
+  if (openClipboardAnswering(owner)) {
     OpenClipboardScope close;
     taken = ::EmptyClipboard() && ::SetClipboardData(CF_BITMAP, bitmap) != nullptr;
     if (!taken) logLastError(L"SetClipboardData(CF_BITMAP)");

@@ -11,6 +11,10 @@
 
 namespace k3 {
 
+// Opens the clipboard, retrying for a moment while another program holds it.  Meanwhile
+// messages other programs send us are answered: the holder may be waiting for one of ours.
+bool openClipboardAnswering(HWND owner);
+
 // Formats that are memory blocks (text, file lists, device-independent bitmaps, registered
 // formats) and enhanced metafiles.  A bitmap handle is kept through the device-independent
 // bitmap the system offers with it.

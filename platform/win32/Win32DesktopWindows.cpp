@@ -8,6 +8,9 @@
 namespace k3 {
 namespace {
 
+// How long a chat window's program may take to answer before it counts as not responding.
+constexpr UINT kAnswerBoundMs = 1000;
+
 // Class names are at most 256 characters long.
 constexpr int kClassNameCapacity = 257;
 
@@ -51,16 +54,6 @@ void withForegroundInput(Call&& call) {
 
 }  // namespace
 
-Win32DesktopWindows::Win32DesktopWindows()
-    : owner_(::CreateWindowExW(0, L"STATIC", L"k3 clipboard snapshots", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
-                               ::GetModuleHandleW(nullptr), nullptr)) {
-  if (!owner_) logLastError(L"CreateWindowExW(clipboard snapshots)");
-}
-
-Win32DesktopWindows::~Win32DesktopWindows() {
-  if (owner_) ::DestroyWindow(owner_);
-}
-
 std::vector<TopLevelWindow> Win32DesktopWindows::topLevelWindows() {
   std::vector<HWND> handles;
   ::EnumWindows(&collectWindow, reinterpret_cast<LPARAM>(&handles));
@@ -83,12 +76,21 @@ void Win32DesktopWindows::bringToTop(WindowHandle window) {
 bool Win32DesktopWindows::setForeground(WindowHandle window) {
   const HWND target = toHwnd(window);
   if (::SetForegroundWindow(target) && ::GetForegroundWindow() == target) return true;
-  // The system lets only the foreground program move the foreground; sharing the foreground
-  // thread's input makes the request come from there, as after a later draw in the background.
+  // The foreground lock lets only the foreground program, or the one that received the last
+  // input event, move the foreground; after a draw we are usually in the background.  First
+  // share the foreground thread's input, so the request comes from there.
   withForegroundInput([target] {
     ::BringWindowToTop(target);
     ::SetForegroundWindow(target);
   });
+  if (::GetForegroundWindow() == target) return true;
+  // Then become the program of the last input event, with an input that changes nothing: a
+  // mouse move by zero pixels.
+  INPUT nothing{};
+  nothing.type = INPUT_MOUSE;
+  nothing.mi.dwFlags = MOUSEEVENTF_MOVE;
+  if (::SendInput(1, &nothing, sizeof nothing) != 1) logLastError(L"SendInput(foreground)");
+  ::SetForegroundWindow(target);
   return ::GetForegroundWindow() == target;
 }
 
@@ -98,6 +100,15 @@ WindowHandle Win32DesktopWindows::focusWindowOfForeground() {
   HWND focus = nullptr;
   withForegroundInput([&focus] { focus = ::GetFocus(); });
   return toWindowHandle(focus);
+}
+
+bool Win32DesktopWindows::isResponding(WindowHandle window) {
+  const HWND target = toHwnd(window);
+  if (!isWindow(window) || ::IsHungAppWindow(target)) return false;
+  // A program that has not taken its messages for a while: the system does not wait for a
+  // hung one at all, and other programs' messages are answered while we wait.
+  DWORD_PTR result = 0;
+  return ::SendMessageTimeoutW(target, WM_NULL, 0, 0, SMTO_ABORTIFHUNG, kAnswerBoundMs, &result) != 0;
 }
 
 bool Win32DesktopWindows::sendKeys(const std::vector<KeyEvent>& events) {
@@ -117,21 +128,34 @@ bool Win32DesktopWindows::sendKeys(const std::vector<KeyEvent>& events) {
 
 std::optional<std::string> Win32DesktopWindows::clipboardText() { return text_.text(); }
 
-bool Win32DesktopWindows::setClipboardText(const std::string& text) { return text_.setText(text); }
+bool Win32DesktopWindows::setClipboardText(const std::string& text) {
+  offer_.end();
+  return text_.setText(text);
+}
 
 bool Win32DesktopWindows::setClipboardPicture(const PictureData& picture, WindowHandle owner) {
   const HBITMAP bitmap = bitmapFromBmpFile(picture);
   if (!bitmap) return false;
   // Opening the clipboard without a window would leave it without an owner, and then it
   // refuses the bitmap.
-  const HWND opener = isWindow(owner) ? toHwnd(owner) : owner_;
+  const HWND opener = isWindow(owner) ? toHwnd(owner) : offer_.owner();
+  offer_.end();
   return putBitmapOnClipboard(opener, bitmap);
 }
 
-std::optional<ClipboardSnapshot> Win32DesktopWindows::saveClipboard() { return saveClipboardFormats(owner_); }
+std::optional<ClipboardSnapshot> Win32DesktopWindows::saveClipboard() { return saveClipboardFormats(offer_.owner()); }
 
 bool Win32DesktopWindows::restoreClipboard(const ClipboardSnapshot& snapshot) {
-  return restoreClipboardFormats(owner_, snapshot);
+  offer_.end();
+  return restoreClipboardFormats(offer_.owner(), snapshot);
+}
+
+bool Win32DesktopWindows::offerTextForPaste(const std::string& text, WindowHandle reader) {
+  return offer_.offerText(toWide(text), toHwnd(reader));
+}
+
+bool Win32DesktopWindows::offerPictureForPaste(const PictureData& picture, WindowHandle reader) {
+  return offer_.offerBitmap(picture, toHwnd(reader));
 }
 
 void Win32DesktopWindows::wait(int milliseconds) {

@@ -5,6 +5,7 @@
 
 #include "platform/DesktopWindows.h"
 #include "platform/win32/Win32Clipboard.h"
+#include "platform/win32/Win32ClipboardOffer.h"
 
 namespace k3 {
 
@@ -15,8 +16,7 @@ inline HWND toHwnd(WindowHandle window) { return reinterpret_cast<HWND>(static_c
 
 class Win32DesktopWindows : public DesktopWindows {
  public:
-  Win32DesktopWindows();
-  ~Win32DesktopWindows() override;
+  Win32DesktopWindows() = default;
   Win32DesktopWindows(const Win32DesktopWindows&) = delete;
   Win32DesktopWindows& operator=(const Win32DesktopWindows&) = delete;
 
@@ -27,6 +27,7 @@ class Win32DesktopWindows : public DesktopWindows {
   bool setForeground(WindowHandle window) override;
   WindowHandle foregroundWindow() override;
   WindowHandle focusWindowOfForeground() override;
+  bool isResponding(WindowHandle window) override;
 
   bool sendKeys(const std::vector<KeyEvent>& events) override;
 
@@ -36,13 +37,18 @@ class Win32DesktopWindows : public DesktopWindows {
   std::optional<ClipboardSnapshot> saveClipboard() override;
   bool restoreClipboard(const ClipboardSnapshot& snapshot) override;
 
+  bool offerTextForPaste(const std::string& text, WindowHandle reader) override;
+  bool offerPictureForPaste(const PictureData& picture, WindowHandle reader) override;
+  void armPasteOffer() override { offer_.arm(); }
+  PasteOfferState pasteOfferState() override { return offer_.state(); }
+
   void wait(int milliseconds) override;
 
  private:
   Win32Clipboard text_;
-  // Owns what the snapshots put back: a clipboard emptied without an owner window refuses
-  // new data.
-  HWND owner_ = nullptr;
+  // Owns the paste offers and what the snapshots put back: a clipboard emptied without an
+  // owner window refuses new data.
+  Win32ClipboardOffer offer_;
 };
 
 }  // namespace k3

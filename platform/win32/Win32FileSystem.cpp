@@ -125,6 +125,27 @@ bool Win32FileSystem::writeFile(const std::string& path, const std::string& byte
   return true;
 }
 
+bool Win32FileSystem::appendFile(const std::string& path, const std::string& bytes) {
+  // Append-only access: every write lands at the end, so a failure never harms what is there.
+  UniqueHandle file(::CreateFileW(toWide(path).c_str(), FILE_APPEND_DATA, FILE_SHARE_READ, nullptr, OPEN_ALWAYS,
+                                  FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (!file.valid()) {
+    logLastError(L"CreateFileW for appending");
+    return false;
+  }
+  std::size_t done = 0;
+  while (done < bytes.size()) {
+    const DWORD want = static_cast<DWORD>(std::min<std::size_t>(bytes.size() - done, kChunk));
+    DWORD put = 0;
+    if (!::WriteFile(file.get(), bytes.data() + done, want, &put, nullptr) || put == 0) {
+      logLastError(L"WriteFile(append)");
+      return false;
+    }
+    done += put;
+  }
+  return true;
+}
+
 bool Win32FileSystem::setHidden(const std::string& path) {
   const std::wstring widePath = toWide(path);
   const DWORD attributes = ::GetFileAttributesW(widePath.c_str());

@@ -12,6 +12,7 @@ class Win32FileSystem : public FileSystem {
   bool deleteFile(const std::string& path) override;
   std::optional<std::string> readFile(const std::string& path) override;
   bool writeFile(const std::string& path, const std::string& bytes) override;
+  bool appendFile(const std::string& path, const std::string& bytes) override;
   bool setHidden(const std::string& path) override;
 };
 

@@ -224,5 +224,34 @@ TEST(ServerClock, SystemTimePlusOffset) {
   EXPECT_EQ(serverClock.now(), 3000000000);
 }
 
+// What the countdown shows while polls come back empty: a service that answers without a new
+// draw is no failure; one that does not answer, or answers with no draw, is.
+TEST_F(ScheduleTest, APollThatGetsNoDrawOutOfTheServiceIsAFailure) {
+  ASSERT_TRUE(schedule.pollNewDraw(pair));
+  EXPECT_FALSE(schedule.lastPollFailed());
+  clock.unix = k1530 + 1;
+  EXPECT_FALSE(schedule.pollNewDraw(pair));
+  EXPECT_FALSE(schedule.lastPollFailed()) << "the same issue: no draw yet";
+
+  service.down = true;
+  clock.advance(6);
+  EXPECT_FALSE(schedule.pollNewDraw(pair));
+  EXPECT_TRUE(schedule.lastPollFailed());
+  clock.advance(5);
+  EXPECT_FALSE(schedule.pollNewDraw(pair));
+  EXPECT_TRUE(schedule.lastPollFailed()) << "a refused poll keeps the last outcome";
+
+  service.down = false;
+  publish("20261211042", "20261211| |042| |bad");
+  clock.advance(1);
+  EXPECT_FALSE(schedule.pollNewDraw(pair));
+  EXPECT_TRUE(schedule.lastPollFailed()) << "a newest draw that is not one";
+
+  publish("20261211042", kDraw042);
+  clock.advance(6);
+  EXPECT_TRUE(schedule.pollNewDraw(pair));
+  EXPECT_FALSE(schedule.lastPollFailed());
+}
+
 }  // namespace
 }  // namespace k3

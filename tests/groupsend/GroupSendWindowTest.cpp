@@ -9,11 +9,13 @@
 #include "core/ProfileFile.h"
 #include "core/text/GbkLiteral.h"
 #include "groupsend/ChatWindowFinder.h"
+#include "groupsend/DeliveryRecord.h"
 #include "groupsend/GroupSendWindow.h"
 #include "groupsend/PlanBroadcastList.h"
 #include "groupsend/PlanMessages.h"
 #include "plan/FormulaNameDispatch.h"
 #include "plan/PlanManager.h"
+#include "tests/support/FakeClock.h"
 #include "tests/support/FakeDesktopWindows.h"
 #include "tests/support/FakeFileSystem.h"
 #include "tests/support/FakeUiToolkit.h"
@@ -95,13 +97,14 @@ class GroupSendWindowTest : public testing::Test {
   test::RecordingMessageBoxes messages;
   test::FakeFileSystem files;
   test::FakeDesktopWindows desktop;
+  test::FakeClock clock;
   FormulaNameDispatch dispatch;
   PlanManager plans{dispatch};
   DrawHistory history{{"20261211", "042", "", "2,5,6", 13}, {"20261211", "041", "", "1,2,3", 6}};
   DrawPair currentDraw;
   ChatWindowFinder finder{ui, desktop};
   PlanBroadcastList list{ui, plans, history, finder};
-  GroupSendWindow groupSend{ui, messages, files, finder, list, currentDraw};
+  GroupSendWindow groupSend{ui, messages, files, clock, finder, list, currentDraw};
   FormulaHandlers formulaHandlers;
   WindowId formulaWindow_ = 0;
   WindowHandle groupA = 0, groupB = 0, groupC = 0;
@@ -210,6 +213,7 @@ TEST_F(GroupSendWindowTest, SendingGoesOutAtOnceAndOnEveryRequestUntilStopped) {
   // Unsaved words and the issue option switched off take effect at the next send.
   ui.setText(control("编辑框2"_gbk), "下期再见"_gbk);
   ui.click(control("超级按钮_带上期号"_gbk));
+  currentDraw.latest = {"20261211", "043", "", "3,3,4", 10};
   groupSend.groupSendNow();
   const std::string second = asSent(expectedMessage("下期再见"_gbk));
   EXPECT_EQ(desktop.at(groupA).sent, (Lines{first, second}));
@@ -270,6 +274,7 @@ TEST_F(GroupSendWindowTest, ClosingWhileSendingAsksWhetherToGoOnInTheBackground)
 
     // Hidden or shown, a live window with sending on sends on the next draw; a closed one not.
     const std::size_t before = desktop.at(groupA).sent.size();
+    currentDraw.latest.issue = std::to_string(std::stoi(currentDraw.latest.issue) + 1);
     groupSend.groupSendNow();
     EXPECT_EQ(desktop.at(groupA).sent.size(), before + (c.sending ? 1 : 0));
     if (c.exists) {
@@ -286,6 +291,62 @@ TEST_F(GroupSendWindowTest, ClosingWhileSendingAsksWhetherToGoOnInTheBackground)
   messages.shown.clear();
   EXPECT_TRUE(ui.requestClose(groupSend.window()));
   EXPECT_TRUE(messages.shown.empty());
+}
+
+TEST_F(GroupSendWindowTest, EveryRoundIsRecordedPerChatAndShownUnderTheList) {
+  chooseFormula();
+  prepareTextSend();
+  desktop.at(groupB).pasteDelayMs = 600;  // slow, still in time
+  clock.unix = 1797062405;                // 2026-12-12 16:00:05 in UTC+8
+  ui.click(control("超级按钮_开始发送"_gbk));
+  EXPECT_EQ(ui.text(control("标签_群发结果"_gbk)), "第20261211-042期：2个已发送"_gbk);
+
+  // The next draw: one chat closed, the other hung.
+  desktop.close(groupA);
+  currentDraw.latest = {"20261211", "043", "", "3,3,4", 10};
+  clock.advance(600);
+  groupSend.groupSendNow();
+  EXPECT_EQ(ui.text(control("标签_群发结果"_gbk)),
+            "第20261211-043期：1个已发送，1个未发送：快3交流群（窗口已关闭）"_gbk);
+  desktop.at(groupB).hung = true;
+  currentDraw.latest = {"20261211", "044", "", "1,1,1", 3};
+  clock.advance(600);
+  groupSend.groupSendNow();
+  EXPECT_EQ(ui.text(control("标签_群发结果"_gbk)),
+            "第20261211-044期：0个已发送，2个未发送：快3交流群（窗口已关闭）；微信群（窗口无响应）"_gbk);
+  // The same draw once more: the missed chats are tried again, nothing is served twice.
+  desktop.at(groupB).hung = false;
+  groupSend.groupSendNow();
+  groupSend.groupSendNow();
+  EXPECT_EQ(desktop.at(groupB).sent.size(), 3u);
+
+  EXPECT_EQ(files.readFile("C:\\work\\群发记录.txt"_gbk).value_or("(none)"),
+            "2026-12-12 16:00:05\t20261211-042\t快3交流群\t已发送\r\n"
+            "2026-12-12 16:00:05\t20261211-042\t微信群\t已发送\r\n"
+            "2026-12-12 16:10:05\t20261211-043\t快3交流群\t未发送：窗口已关闭\r\n"
+            "2026-12-12 16:10:05\t20261211-043\t微信群\t已发送\r\n"
+            "2026-12-12 16:20:05\t20261211-044\t快3交流群\t未发送：窗口已关闭\r\n"
+            "2026-12-12 16:20:05\t20261211-044\t微信群\t未发送：窗口无响应\r\n"
+            "2026-12-12 16:20:05\t20261211-044\t快3交流群\t未发送：窗口已关闭\r\n"
+            "2026-12-12 16:20:05\t20261211-044\t微信群\t已发送\r\n"
+            "2026-12-12 16:20:05\t20261211-044\t快3交流群\t未发送：窗口已关闭\r\n"_gbk);
+}
+
+TEST(DeliveryRecordTest, EveryReasonHasItsWordsAndATitleStaysOneField) {
+  const LocalDateTime time{2026, 1, 2, 3, 4, 5};
+  const std::pair<DeliveryResult, std::string> cases[] = {
+      {DeliveryResult::sent, "已发送"_gbk},
+      {DeliveryResult::windowClosed, "未发送：窗口已关闭"_gbk},
+      {DeliveryResult::notInFront, "未发送：无法切换到前台"_gbk},
+      {DeliveryResult::pasteNotTaken, "未发送：对方未接收粘贴"_gbk},
+      {DeliveryResult::notResponding, "未发送：窗口无响应"_gbk},
+      {DeliveryResult::clipboardBusy, "未发送：剪贴板被占用"_gbk},
+  };
+  for (const auto& [result, words] : cases) {
+    const ChatDelivery chat{0x1234, "群\t一\r\n二"_gbk, result, false};
+    EXPECT_EQ(deliveryRecordLine(time, "20260102-001", chat),
+              "2026-01-02 03:04:05\t20260102-001\t群 一  二\t"_gbk + words + "\r\n");
+  }
 }
 
 }  // namespace

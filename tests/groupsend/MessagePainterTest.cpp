@@ -66,7 +66,7 @@ TEST_F(MessagePainterTest, EveryLineBreakAddsALineOfHeight) {
       {"一行", 19},
       {"一行\r\n", 38},  // the line after the last break counts
       {"\r\n\r\n", 57},
-      {"a\nb\rc", 19},  // only CR LF ends a line
+      {"a\nb\rc", 19},         // only CR LF ends a line
       {longMessage, 40 * 19},  // taller than the window leaves room for: still unseen
   };
   for (const Case& c : cases) {

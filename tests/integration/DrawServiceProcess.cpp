@@ -217,9 +217,11 @@ int DrawServiceProcess::runCommand(std::vector<std::string> args, std::string* o
   return code.value_or(-1);
 }
 
-bool DrawServiceProcess::importDraws(const std::vector<KnownDraw>& draws) {
+bool DrawServiceProcess::importDraws(const std::vector<KnownDraw>& draws) { return importCsv(drawCsv(draws)); }
+
+bool DrawServiceProcess::importCsv(const std::string& text) {
   const std::filesystem::path csv = folder_ / "import.csv";
-  std::ofstream(csv, std::ios::binary) << drawCsv(draws);
+  std::ofstream(csv, std::ios::binary) << text;
   return runCommand({"import", csv.string()}) == 0;
 }
 

@@ -43,6 +43,8 @@ class DrawServiceProcess {
 
   // The operator's commands on this service's database; true when k3drawd exits with 0.
   bool importDraws(const std::vector<KnownDraw>& draws);
+  // `k3drawd import` of a CSV text as it is.
+  bool importCsv(const std::string& csv);
   bool add(const std::string& prefix, const std::string& issue, const std::string& numbers);
   // `k3drawd export`; "" when it fails.
   std::string exportCsv();
@@ -54,6 +56,10 @@ class DrawServiceProcess {
   // Returns the exit code, -1 when it had to be killed or was not running.
   int stop();
   bool running() const { return pid_ > 0; }
+
+  // Serve and run the commands on `other`'s database (two servers on one database).
+  void shareDatabaseWith(const DrawServiceProcess& other) { database_ = other.database_; }
+  const std::string& database() const { return database_; }
 
   int port() const { return port_; }
   // "http://127.0.0.1:<port>" + path.

@@ -2,6 +2,10 @@
 // draw put everywhere it belongs.
 #include <gtest/gtest.h>
 
+#include "data/DrawFormats.h"
+#include "data/DrawHistory.h"
+#include "plan/IssueOrder.h"
+#include "plan/PlanReplay.h"
 #include "tests/mainwindow/MainWindowRig.h"
 
 namespace k3 {
@@ -9,6 +13,7 @@ namespace {
 
 using test::FakeDataService;
 using test::MainWindowRig;
+using test::recentDrawsText;
 using Texts = std::vector<std::string>;
 
 class DrawCountdownTest : public testing::Test {
@@ -118,6 +123,172 @@ TEST_F(DrawCountdownTest, TheSameDrawAgainChangesNothing) {
   EXPECT_EQ(rig.ui.listRows(rig.control("超级列表框_历史开奖"_gbk)).size(), 51u);
   EXPECT_EQ(rig.text("编辑框_计划"_gbk), box);
   EXPECT_EQ(rig.groupSend.sends, 1);
+}
+
+// Draws missed while the computer slept or the service was away: the next draw that does not
+// follow the newest one held brings the recent draws again, and the history, its list and the
+// plans are rebuilt as if nothing had been missed.
+class MissedDrawsTest : public DrawCountdownTest {
+ protected:
+  // The service's draws now end at `newest` (recentDrawsText numbering), `count` of them listed.
+  void publish(int newest, int count) {
+    serviceDraws = recentDrawsText(count, newest);
+    rig.service.setRecentDraws(serviceDraws);
+    const DrawHistory listed = historyOf(serviceDraws);
+    const DrawRecord& draw = listed.front();
+    rig.service.newestIssueReply = FakeDataService::ok(draw.issuePrefix + draw.issue);
+    rig.service.setNewestDraw(draw.issuePrefix + "| |" + draw.issue + "| |" + draw.drawTime + "| |" + draw.numbers +
+                              "| |" + std::to_string(draw.drawValue) + "| |" + draw.issuePrefix + "| |999| |" +
+                              "2026-12-31 23:59:00");
+  }
+  static DrawHistory historyOf(const std::string& text) {
+    DrawTable table;
+    EXPECT_TRUE(buildDrawTable(text, table));
+    return createDrawHistory(table, table.rows());
+  }
+  void untilADrawArrives() {
+    rig.clock.unix = rig.schedule.nextDrawTime() + 1;
+    rig.clock.advance(6);
+    pass();
+  }
+  // The window holds exactly the service's draws, newest first, without a hole, and the plan
+  // box shows what a fresh replay of them gives.
+  void expectCaughtUp(std::size_t rows) {
+    const DrawHistory expected = historyOf(serviceDraws);
+    ASSERT_EQ(rig.drawHistory.size(), rows);
+    for (std::size_t i = 0; i < rows; ++i) EXPECT_EQ(rig.drawHistory[i], expected[i]) << i;
+    for (std::size_t i = 1; i < rows; ++i) {
+      EXPECT_TRUE(isNextIssue(rig.drawHistory[i].issuePrefix, rig.drawHistory[i].issue,
+                              rig.drawHistory[i - 1].issuePrefix, rig.drawHistory[i - 1].issue))
+          << "a hole before " << rig.drawHistory[i - 1].issue;
+    }
+    const auto shown = rig.ui.listRows(rig.control("超级列表框_历史开奖"_gbk));
+    ASSERT_EQ(shown.size(), rows);
+    for (std::size_t i = 0; i < rows; ++i) EXPECT_EQ(shown[i], (Texts{expected[i].issue, expected[i].numbers})) << i;
+    PlanManager fresh(rig.dispatch);
+    fresh.setPlanner("红马计划"_gbk);
+    ASSERT_TRUE(fresh.addFormula("和值大小"_gbk, "和值大小"_gbk, 3));
+    replayHistory(fresh, expected);
+    EXPECT_EQ(rig.text("编辑框_计划"_gbk), fresh.renderPlanText("和值大小"_gbk) + "\r\n\r\n");
+    EXPECT_EQ(rig.text("透明标签_当前期号"_gbk), "当前期号:"_gbk + expected.front().issue);
+  }
+  std::string lastSelectCount() const {
+    for (auto call = rig.service.calls.rbegin(); call != rig.service.calls.rend(); ++call) {
+      if (call->funname == "select_draw") return call->params.empty() ? "" : call->params.front();
+    }
+    return "";
+  }
+
+  std::string serviceDraws;
+};
+
+TEST_F(MissedDrawsTest, TheNextDrawNeedsNoReload) {
+  publish(42, 51);
+  untilADrawArrives();
+  EXPECT_EQ(rig.service.callCount("select_draw"), 1) << "only the start-up's";
+  expectCaughtUp(51);
+}
+
+TEST_F(MissedDrawsTest, DrawsMissedWithinTheDayAreLoadedAgain) {
+  publish(44, 53);  // 042 and 043 missed
+  untilADrawArrives();
+  EXPECT_EQ(rig.service.callCount("select_draw"), 2);
+  EXPECT_EQ(lastSelectCount(), "53") << "the start-up's count and the three new draws";
+  expectCaughtUp(53);
+  EXPECT_EQ(rig.groupSend.sends, 1);
+  EXPECT_TRUE(rig.messages.shown.empty());
+  EXPECT_EQ(rig.ui.invalidUses, 0);
+
+  // The draw after it follows on as usual.
+  publish(45, 54);
+  untilADrawArrives();
+  EXPECT_EQ(rig.service.callCount("select_draw"), 2);
+  expectCaughtUp(54);
+}
+
+TEST_F(MissedDrawsTest, DrawsMissedOverMidnightAreLoadedAgain) {
+  publish(84, 93);  // from 042 of the 11th to 001 of the 12th missed: 002 of the 12th arrives
+  untilADrawArrives();
+  EXPECT_EQ(lastSelectCount(), "93");
+  EXPECT_EQ(rig.drawHistory.front().issuePrefix, "20261212");
+  expectCaughtUp(93);
+}
+
+TEST_F(MissedDrawsTest, OlderDrawsThanTheServiceListsAreKept) {
+  publish(44, 20);  // a service that lists fewer draws than asked
+  untilADrawArrives();
+  ASSERT_EQ(rig.drawHistory.size(), 53u);
+  const DrawHistory listed = historyOf(serviceDraws);
+  const DrawHistory started = historyOf(recentDrawsText(50));
+  for (std::size_t i = 0; i < 20; ++i) EXPECT_EQ(rig.drawHistory[i], listed[i]) << i;
+  for (std::size_t i = 20; i < 53; ++i) EXPECT_EQ(rig.drawHistory[i], started[i - 3]) << i;
+}
+
+TEST_F(MissedDrawsTest, ADrawListedAfterTheOneShownWaitsForItsOwnPoll) {
+  publish(44, 53);
+  rig.service.setRecentDraws(recentDrawsText(54, 45));  // 045 landed between the two calls
+  untilADrawArrives();
+  expectCaughtUp(53);
+  publish(45, 54);
+  untilADrawArrives();
+  EXPECT_EQ(rig.service.callCount("select_draw"), 2) << "045 follows 044: no reload";
+  expectCaughtUp(54);
+}
+
+TEST_F(MissedDrawsTest, AFailedReloadIsTriedAgainWithoutAMessage) {
+  publish(44, 53);
+  rig.service.setError("select_draw", "1", "busy");
+  untilADrawArrives();
+  // The new draw is shown all the same; the hole waits for the service.
+  EXPECT_EQ(rig.text("透明标签_当前期号"_gbk), "当前期号:044"_gbk);
+  ASSERT_EQ(rig.drawHistory.size(), 51u);
+  EXPECT_EQ(rig.drawHistory.front().issue, "044");
+  EXPECT_EQ(rig.groupSend.sends, 1);
+  EXPECT_TRUE(rig.messages.shown.empty());
+  EXPECT_TRUE(rig.handlers.countdown().backfillPending());
+
+  const int tries = rig.service.callCount("select_draw");
+  for (int i = 0; i < DrawCountdown::kBackfillRetryPasses; ++i) pass();
+  EXPECT_EQ(rig.service.callCount("select_draw"), tries + 1) << "one more try after the retry interval";
+  rig.service.setRecentDraws(serviceDraws);
+  for (int i = 0; i < DrawCountdown::kBackfillRetryPasses; ++i) pass();
+  EXPECT_FALSE(rig.handlers.countdown().backfillPending());
+  expectCaughtUp(53);
+  EXPECT_TRUE(rig.messages.shown.empty());
+  EXPECT_EQ(rig.groupSend.sends, 1) << "the catching up sends nothing again";
+}
+
+TEST_F(MissedDrawsTest, AnOutageIsShownAndRiddenOut) {
+  rig.clock.unix = rig.schedule.nextDrawTime() + 1;
+  rig.service.down = true;
+  for (int i = 0; i < 5; ++i) {
+    rig.clock.advance(6);
+    pass();
+    EXPECT_EQ(countdown(), "正在重新连接……"_gbk) << i;
+  }
+  // A pass between two polls keeps saying so rather than flicker back to the drawing text.
+  pass();
+  EXPECT_EQ(countdown(), "正在重新连接……"_gbk);
+  EXPECT_TRUE(rig.messages.shown.empty());
+  EXPECT_EQ(rig.drawHistory.size(), 50u);
+
+  rig.service.down = false;
+  publish(45, 54);
+  rig.clock.advance(6);
+  pass();
+  expectCaughtUp(54);
+  pass();
+  EXPECT_NE(countdown(), "正在重新连接……"_gbk);
+  EXPECT_TRUE(rig.messages.shown.empty());
+}
+
+TEST_F(MissedDrawsTest, AServiceThatHasNoNewDrawYetIsNoOutage) {
+  rig.clock.unix = rig.schedule.nextDrawTime() + 1;
+  for (int i = 0; i < 3; ++i) {
+    rig.clock.advance(6);
+    pass();
+    EXPECT_EQ(countdown(), "正在开奖……"_gbk);
+  }
 }
 
 }  // namespace

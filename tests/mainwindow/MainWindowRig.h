@@ -59,17 +59,20 @@ struct RecordingLauncher : UpdaterLauncher {
   std::vector<std::vector<std::string>> launches;
 };
 
-// The recent-draws text of `count` draws, newest first, the newest being issue 041 of
-// 2026-12-11 at 15:20 (the fake service's newest draw); the ones before it ten minutes apart.
-inline std::string recentDrawsText(int count) {
+// The recent-draws text of `count` draws, newest first, the newest being issue `newest` of
+// 2026-12-11 (041 at 15:20 is the fake service's newest draw); the ones before it ten minutes
+// apart.  Issues past 082 fall on the day after, issues below 001 on the days before.
+inline std::string recentDrawsText(int count, int newest = 41) {
   std::string text;
   for (int i = 0; i < count; ++i) {
-    const int issue = 41 - i > 0 ? 41 - i : 41 - i + 82;
-    const int minutes = 15 * 60 + 20 - 10 * i;
+    const int n = newest - i;
+    const int dayOffset = n > 0 ? (n - 1) / 82 : -((82 - n) / 82);
+    const int issue = n - dayOffset * 82;
+    const int minutes = ((15 * 60 + 20 + 10 * (n - 41)) % 1440 + 1440) % 1440;
     const int a = issue % 6 + 1, b = issue / 6 % 6 + 1, c = (issue + 3) % 6 + 1;
     char line[96];
-    std::snprintf(line, sizeof line, "%s20261211|+|%03d|+|2026-12-11 %02d:%02d:00|+|%d,%d,%d|+|%d", i ? "\r\n" : "",
-                  issue, minutes / 60, minutes % 60, a, b, c, a + b + c);
+    std::snprintf(line, sizeof line, "%s202612%02d|+|%03d|+|2026-12-%02d %02d:%02d:00|+|%d,%d,%d|+|%d", i ? "\r\n" : "",
+                  11 + dayOffset, issue, 11 + dayOffset, minutes / 60, minutes % 60, a, b, c, a + b + c);
     text += line;
   }
   return text;

@@ -174,5 +174,85 @@ TEST_F(PlanManagerTest, MaxEntriesDropsTheOldest) {
   EXPECT_EQ(manager.slots()[0].entries.back().firstIssue, "046");
 }
 
+// Draws missing from the history: a window whose last issue lies before the draw closes as a
+// miss (as it would have at its last issue) and never takes a hit from outside it; windows
+// that reach over midnight stay open for the next day's issues.
+TEST_F(PlanManagerTest, WindowsThatWentByWithoutTheirDrawsClose) {
+  struct Fed {
+    std::string prefix, issue, numbers;
+    int value;
+  };
+  const std::string hit6 = "红马计划个位定6码【01 02 03 04 05 06】 "_gbk;  // every draw hits
+  const std::string miss0 = "红马计划个位定0码 "_gbk;                      // every draw misses
+  const std::string miss0End = "\r\n\r\n \r\n";
+  struct Case {
+    const char* what;
+    std::string formula;
+    int planLength;
+    std::vector<Fed> draws;
+    std::string text;
+  } cases[] = {
+      {"a gap inside the window's day closes it",
+       "个位定0码"_gbk,
+       3,
+       {{"20261211", "041", "1,2,3", 6}, {"20261211", "045", "2,2,5", 9}},
+       "041-043期 "_gbk + miss0 + "挂\r\n046-048期 "_gbk + miss0 + "等开\r\n"_gbk + miss0End},
+      {"a draw after the window is no hit of it",
+       "个位定6码"_gbk,
+       3,
+       {{"20261211", "041", "1,2,3", 6}, {"20261211", "046", "2,2,5", 9}},
+       "041-043期 "_gbk + hit6 + "<041期-1,2,3>→中\r\n042-044期 "_gbk + hit6 + "挂\r\n047-049期 "_gbk + hit6 +
+           "等开\r\n"_gbk},
+      {"the window's last issue still closes it as before",
+       "个位定0码"_gbk,
+       3,
+       {{"20261211", "041", "1,2,3", 6}, {"20261211", "043", "2,2,5", 9}},
+       "041-043期 "_gbk + miss0 + "挂\r\n044-046期 "_gbk + miss0 + "等开\r\n"_gbk + miss0End},
+      {"a window over midnight takes the next day's draw",
+       "个位定6码"_gbk,
+       3,
+       {{"20261211", "081", "1,2,3", 6}, {"20261212", "001", "3,4,5", 12}, {"20261212", "006", "1,1,1", 3}},
+       "081-001期 "_gbk + hit6 + "<081期-1,2,3>→中\r\n082-002期 "_gbk + hit6 + "<001期-3,4,5>→中\r\n002-004期 "_gbk +
+           hit6 + "挂\r\n007-009期 "_gbk + hit6 + "等开\r\n"_gbk},
+      {"a window that ended at midnight closes with the next day's draw",
+       "个位定0码"_gbk,
+       3,
+       {{"20261211", "080", "1,2,3", 6}, {"20261212", "001", "3,4,5", 12}},
+       "080-082期 "_gbk + miss0 + "挂\r\n002-004期 "_gbk + miss0 + "等开\r\n"_gbk + miss0End},
+      {"a day's draws missed",
+       "个位定0码"_gbk,
+       3,
+       {{"20261211", "041", "1,2,3", 6}, {"20261212", "040", "3,4,5", 12}},
+       "041-043期 "_gbk + miss0 + "挂\r\n041-043期 "_gbk + miss0 + "等开\r\n"_gbk + miss0End},
+      {"a one-issue window names its own issue, not a draw outside it",
+       "个位定6码"_gbk,
+       1,
+       {{"20261211", "041", "1,2,3", 6}, {"20261211", "044", "2,2,5", 9}},
+       "041期 "_gbk + hit6 + "<041期-1,2,3>→中\r\n042期 "_gbk + hit6 + "<042期->→无\r\n045期 "_gbk + hit6 +
+           "等开\r\n"_gbk},
+      {"draws without a date prefix keep the window open (no telling how far apart they are)",
+       "个位定0码"_gbk,
+       3,
+       {{"", "041", "1,2,3", 6}, {"", "045", "2,2,5", 9}},
+       "041-043期 "_gbk + miss0 + "等开\r\n"_gbk + miss0End},
+  };
+  for (const Case& c : cases) {
+    PlanManager plans(dispatch);
+    plans.setPlanner("红马计划"_gbk);
+    plans.setWipeAfterMisses(0);
+    ASSERT_TRUE(plans.addFormula(c.formula, c.formula, c.planLength));
+    for (const Fed& draw : c.draws) ASSERT_TRUE(plans.addDraw(draw.prefix, draw.issue, draw.numbers, draw.value));
+    EXPECT_EQ(plans.renderPlanText(c.formula), c.text) << c.what;
+    EXPECT_EQ(plans.slots()[0].entries.back().status, kWaiting) << c.what;
+  }
+}
+
+TEST_F(PlanManagerTest, AWindowThatWentByCountsAsAMissForTheWipe) {
+  add("个位定0码"_gbk, 1);
+  ASSERT_TRUE(manager.addDraw("20261211", "001", "1,2,3", 6));
+  ASSERT_TRUE(manager.addDraw("20261211", "004", "1,2,4", 7));  // the window 002 went by: a second miss
+  EXPECT_EQ(manager.renderPlanText("个位定0码"_gbk), "005期 红马计划个位定0码 等开\r\n\r\n\r\n \r\n"_gbk);
+}
+
 }  // namespace
 }  // namespace k3

@@ -9,6 +9,7 @@
 
 #include <cstring>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -354,6 +355,85 @@ TEST(Win32DesktopWindowsTest, AWaitAnswersOtherThreadsButRunsNoQueuedEvent) {
   while (::PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) ::DispatchMessageW(&message);
   EXPECT_EQ(postedRun, 1);
   ::DestroyWindow(window);
+}
+
+// A program reading the clipboard's text for a paste, on a thread of its own.
+struct PasteReader {
+  std::optional<std::wstring> got;  // nullopt: the clipboard gave no data
+};
+
+DWORD WINAPI readClipboardText(void* parameter) {
+  auto* reader = static_cast<PasteReader*>(parameter);
+  if (!openClipboard()) return 1;
+  if (const HANDLE data = ::GetClipboardData(CF_UNICODETEXT)) {
+    reader->got = static_cast<const wchar_t*>(::GlobalLock(data));
+    ::GlobalUnlock(data);
+  }
+  ::CloseClipboard();
+  return 0;
+}
+
+// Runs a read while this thread waits as a delivery does, answering the clipboard's requests.
+std::optional<std::wstring> readWhileWaiting(Win32DesktopWindows& desktop) {
+  PasteReader reader;
+  const HANDLE thread = ::CreateThread(nullptr, 0, &readClipboardText, &reader, 0, nullptr);
+  if (!thread) return std::nullopt;
+  for (int waited = 0; ::WaitForSingleObject(thread, 0) == WAIT_TIMEOUT && waited < 5000; waited += 20)
+    desktop.wait(20);
+  ::WaitForSingleObject(thread, 5000);
+  ::CloseHandle(thread);
+  return reader.got;
+}
+
+// The message is only promised on the clipboard: the owner learns the exact moment the chat
+// window reads it, and a read before the paste keys gets nothing.
+TEST(Win32DesktopWindowsTest, APasteOfferIsHandedOverOnlyOnceArmedAndTellsWhenItWasRead) {
+  Win32DesktopWindows desktop;
+  TestChatWindow chat(L"延迟粘贴群");
+  ASSERT_TRUE(desktop.setClipboardText("用户的私人文字"_gbk));
+  const std::optional<ClipboardSnapshot> saved = desktop.saveClipboard();
+  ASSERT_TRUE(saved);
+
+  ASSERT_TRUE(desktop.offerTextForPaste("计划一"_gbk, toWindowHandle(chat.hwnd())));
+  EXPECT_EQ(desktop.pasteOfferState(), PasteOfferState::waiting);
+  EXPECT_TRUE(::IsClipboardFormatAvailable(CF_UNICODETEXT));
+  EXPECT_EQ(readWhileWaiting(desktop), std::nullopt);  // a clipboard viewer, before the keys
+  EXPECT_EQ(desktop.pasteOfferState(), PasteOfferState::waiting);
+
+  desktop.armPasteOffer();
+  EXPECT_EQ(readWhileWaiting(desktop), std::wstring(L"计划一"));
+  EXPECT_EQ(desktop.pasteOfferState(), PasteOfferState::read);
+  EXPECT_EQ(readWhileWaiting(desktop), std::wstring(L"计划一"));  // rendered once, there to stay
+
+  ASSERT_TRUE(desktop.restoreClipboard(*saved));
+  EXPECT_EQ(desktop.pasteOfferState(), PasteOfferState::none);
+  EXPECT_EQ(desktop.clipboardText(), "用户的私人文字"_gbk);
+}
+
+TEST(Win32DesktopWindowsTest, APasteOfferKnowsWhenAnotherProgramTookTheClipboard) {
+  Win32DesktopWindows desktop;
+  TestChatWindow chat(L"剪贴板被占用群");
+  for (const bool readFirst : {false, true}) {
+    ASSERT_TRUE(desktop.offerTextForPaste("计划"_gbk, toWindowHandle(chat.hwnd())));
+    desktop.armPasteOffer();
+    if (readFirst) EXPECT_EQ(readWhileWaiting(desktop), std::wstring(L"计划"));
+    // The user copies something meanwhile.
+    ASSERT_TRUE(openClipboard());
+    ::EmptyClipboard();
+    const std::wstring copied = L"新复制的";
+    ::SetClipboardData(CF_UNICODETEXT, blockOf(copied.c_str(), (copied.size() + 1) * sizeof(wchar_t)));
+    ::CloseClipboard();
+    EXPECT_EQ(desktop.pasteOfferState(), readFirst ? PasteOfferState::readThenReplaced : PasteOfferState::taken);
+    EXPECT_EQ(desktop.clipboardText(), "新复制的"_gbk);
+  }
+}
+
+TEST(Win32DesktopWindowsTest, OurOwnWindowAnswersAndTheSystemKnowsAHungOne) {
+  Win32DesktopWindows desktop;
+  TestChatWindow chat(L"响应测试群");
+  EXPECT_TRUE(desktop.isResponding(toWindowHandle(chat.hwnd())));
+  chat.close();
+  EXPECT_FALSE(desktop.isResponding(toWindowHandle(chat.hwnd())));
 }
 
 }  // namespace

@@ -1,13 +1,17 @@
 #include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 
+#include <filesystem>
 #include <fstream>
 #include <future>
 #include <sstream>
 #include <thread>
 
+#include "service/BeijingTime.h"
 #include "service/CommandLine.h"
+#include "service/KeySecretFile.h"
 #include "tests/service/ServiceTestSupport.h"
 
 namespace k3::drawd {
@@ -19,6 +23,12 @@ struct Outcome {
   int code;
   std::string out, err;
 };
+
+std::size_t occurrences(const std::string& text, const std::string& part) {
+  std::size_t count = 0;
+  for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++count;
+  return count;
+}
 
 Outcome run(std::vector<std::string> args) {
   std::ostringstream out, err;
@@ -104,7 +114,7 @@ TEST_F(CommandLineTest, HelpForEveryCommandAndClearUsageErrors) {
     EXPECT_EQ(help.code, 0);
     EXPECT_NE(help.out.find("Commands:"), std::string::npos);
   }
-  for (const char* command : {"serve", "import", "add", "export"}) {
+  for (const char* command : {"serve", "import", "add", "remove", "export"}) {
     const Outcome help = run({command, "--help"});
     EXPECT_EQ(help.code, 0);
     EXPECT_NE(help.out.find(std::string("Usage: k3drawd ") + command), std::string::npos) << command;
@@ -124,6 +134,10 @@ TEST_F(CommandLineTest, HelpForEveryCommandAndClearUsageErrors) {
       {{"serve", "--announce-version", "v2"}, "--announce-version must be a version number"},
       {{"serve", "--release", "/no/such/file.exe"}, "is not a readable file"},
       {{"serve", "--threads", "0"}, "--threads must be a number"},
+      {{"serve", "--max-connections-per-address", "0"}, "--max-connections-per-address must be a number"},
+      {{"remove", "20261211"}, "expected PREFIX ISSUE"},
+      {{"remove", "2026-12-11", "041"}, "PREFIX must be a date YYYYMMDD"},
+      {{"remove", "20261211", "83"}, "ISSUE must be 001..082"},
       {{"export", "extra"}, "unexpected argument extra"},
       {{"import"}, "expected one FILE"},
   };
@@ -169,11 +183,123 @@ TEST_F(CommandLineTest, ServeRunsUntilShutdownAndReportsAnAddressInUse) {
   EXPECT_EQ(runCommandLine({"serve", "--listen", listen, "--db", dir_.file("other.db")}, secondOut, secondErr, [] {}),
             1);
   EXPECT_NE(secondErr.str().find("cannot listen on " + listen), std::string::npos) << secondErr.str();
+  EXPECT_FALSE(std::filesystem::exists(dir_.file("other.db")));  // checked before the database is made
 
   shutdown.set_value();
   EXPECT_EQ(served.get(), 0);
   EXPECT_NE(err.str().find("listening on http://" + listen + "/"), std::string::npos) << err.str();
   EXPECT_EQ(run({"export", "--db", db_}).out.size(), 41u + 60 * 39);
+}
+
+// The date prefix `days` from today in Beijing time.
+std::string prefixInDays(int days) {
+  const auto now =
+      std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
+  return formatDatePrefix(addDays(beijingFromUnix(now).date, days));
+}
+
+TEST_F(CommandLineTest, DatesFarAheadAreRefusedAsMistakes) {
+  const Outcome typo = run({"add", "20621211", "041", "2,5,6", "--db", db_});
+  EXPECT_EQ(typo.code, 1);
+  EXPECT_NE(typo.err.find("20621211-041 (2062-12-11 15:20:00) is more than a day ahead of Beijing time"),
+            std::string::npos)
+      << typo.err;
+  EXPECT_EQ(run({"add", prefixInDays(2), "001", "1,1,1", "--db", db_}).code, 1);
+  // Today's last draw is within a day at any hour.
+  EXPECT_EQ(run({"add", prefixInDays(0), "082", "1,1,1", "--db", db_}).code, 0);
+
+  const std::string today = prefixInDays(0);
+  const std::string future = "prefix,issue,draw_time,dice1,dice2,dice3\n" + today + ",001," + today.substr(0, 4) + "-" +
+                             today.substr(4, 2) + "-" + today.substr(6, 2) +
+                             " 08:40:00,1,2,3\n20621211,041,2062-12-11 15:20:00,2,5,6\n";
+  const Outcome refused = run({"import", write("future.csv", future), "--db", db_});
+  EXPECT_EQ(refused.code, 1);
+  EXPECT_NE(refused.err.find("nothing imported: 1 draws are dated more than a day ahead"), std::string::npos)
+      << refused.err;
+  EXPECT_NE(refused.err.find("20621211-041 2062-12-11 15:20:00"), std::string::npos);
+  EXPECT_NE(refused.err.find("--allow-future"), std::string::npos);
+  EXPECT_EQ(occurrences(run({"export", "--db", db_}).out, "\n"), 2u);  // header and today's 082 only
+  const Outcome allowed = run({"import", write("future.csv", future), "--db", db_, "--allow-future"});
+  EXPECT_EQ(allowed.code, 0) << allowed.err;
+  EXPECT_EQ(occurrences(run({"export", "--db", db_}).out, "\n"), 4u);
+}
+
+TEST_F(CommandLineTest, RemoveShowsTheDrawAndTakesItBack) {
+  ASSERT_EQ(run({"import",
+                 write("in.csv",
+                       "prefix,issue,draw_time,dice1,dice2,dice3\n"
+                       "20261211,040,2026-12-11 15:10:00,1,1,1\n"
+                       "20261211,041,2026-12-11 15:20:00,2,5,6\n"),
+                 "--db", db_})
+                .code,
+            0);
+  const Outcome removed = run({"remove", "20261211", "41", "--db", db_});
+  EXPECT_EQ(removed.code, 0) << removed.err;
+  EXPECT_EQ(removed.out,
+            "removing 20261211-041 2026-12-11 15:20:00 2,5,6 (sum 13)\n"
+            "removed; the newest stored draw is now 20261211-040 2026-12-11 15:10:00\n");
+  const Outcome again = run({"remove", "20261211", "041", "--db", db_});
+  EXPECT_EQ(again.code, 1);
+  EXPECT_NE(again.err.find("no draw 20261211-041 in " + db_), std::string::npos) << again.err;
+  const Outcome missing = run({"remove", "20261211", "040", "--db", dir_.file("missing.db")});
+  EXPECT_EQ(missing.code, 1);
+  EXPECT_NE(missing.err.find("no database"), std::string::npos);
+  EXPECT_FALSE(std::filesystem::exists(dir_.file("missing.db")));
+}
+
+TEST_F(CommandLineTest, ExportOnlyReads) {
+  const Outcome absent = run({"export", "--db", dir_.file("absent.db")});
+  EXPECT_EQ(absent.code, 1);
+  EXPECT_NE(absent.err.find("cannot read database"), std::string::npos) << absent.err;
+  EXPECT_FALSE(std::filesystem::exists(dir_.file("absent.db")));
+
+  const Outcome notDraws = run({"export", "--db", write("notes.txt", "not a database")});
+  EXPECT_EQ(notDraws.code, 1);
+
+  // A read-only copy in a read-only folder, as a backup on a read-only medium is.
+  ASSERT_EQ(run({"add", "20261211", "041", "2,5,6", "--db", db_}).code, 0);
+  const std::string folder = dir_.file("backup");
+  std::filesystem::create_directory(folder);
+  std::filesystem::copy_file(db_, folder + "/draws.db");
+  ::chmod((folder + "/draws.db").c_str(), 0444);
+  ::chmod(folder.c_str(), 0555);
+  const Outcome exported = run({"export", "--db", folder + "/draws.db"});
+  ::chmod(folder.c_str(), 0755);
+  EXPECT_EQ(exported.code, 0) << exported.err;
+  EXPECT_EQ(exported.out, "prefix,issue,draw_time,dice1,dice2,dice3\n20261211,041,2026-12-11 15:20:00,2,5,6\n");
+  // The file itself is untouched.  (Run as root, the folder's mode does not stop SQLite's
+  // shared-memory index beside it; for anyone else the folder stays as it was.)
+  std::ifstream original(db_, std::ios::binary), copy(folder + "/draws.db", std::ios::binary);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(copy), {}),
+            std::string(std::istreambuf_iterator<char>(original), {}));
+}
+
+TEST(KeySecretFile, MadeOwnerOnlyWhenMissingThenReused) {
+  test::TempDir dir;
+  const std::string path = dir.file("secret");
+  std::string secret, again, warning, error;
+  bool created = false;
+  ASSERT_TRUE(loadOrCreateKeySecret(path, secret, created, warning, error)) << error;
+  EXPECT_TRUE(created);
+  EXPECT_EQ(secret.size(), 64u);
+  EXPECT_EQ(warning, "");
+  struct stat info {};
+  ASSERT_EQ(::stat(path.c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 0777, 0600u);
+  ASSERT_TRUE(loadOrCreateKeySecret(path, again, created, warning, error)) << error;
+  EXPECT_FALSE(created);
+  EXPECT_EQ(again, secret);
+  EXPECT_NE(makeKeySecret(), secret);
+
+  ::chmod(path.c_str(), 0644);
+  ASSERT_TRUE(loadOrCreateKeySecret(path, again, created, warning, error));
+  EXPECT_NE(warning.find("may be read or changed by other users"), std::string::npos);
+
+  std::ofstream(dir.file("short")) << "tooshort\n";
+  EXPECT_FALSE(loadOrCreateKeySecret(dir.file("short"), again, created, warning, error));
+  EXPECT_NE(error.find("holds no usable secret"), std::string::npos) << error;
+  EXPECT_FALSE(loadOrCreateKeySecret(dir.file("no/such/folder/secret"), again, created, warning, error));
+  EXPECT_NE(error.find("cannot create"), std::string::npos) << error;
 }
 
 }  // namespace

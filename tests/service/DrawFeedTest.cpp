@@ -126,18 +126,21 @@ TEST_F(DrawFeedTest, AcceleratedModeFillsSixtyAndThenDrawsEveryFewSeconds) {
   const auto snapshot = prepared(feed, start);
   ASSERT_EQ(store->count(), 60);
   EXPECT_EQ(snapshot->newestIssue, "20261211060");
-  EXPECT_EQ(snapshot->recent.front().drawTime, "2026-12-11 15:25:03");
-  EXPECT_EQ(snapshot->recent.back().drawTime, "2026-12-11 15:15:13");  // 59 draws of 10 s before
+  // Draws carry their issue's time in the timetable, so that the history exports and imports
+  // like a real one; only the announced next draw keeps the clock's time, for the countdown.
+  EXPECT_EQ(snapshot->recent.front().drawTime, "2026-12-11 18:30:00");
+  EXPECT_EQ(snapshot->recent.back().drawTime, "2026-12-11 08:40:00");
   EXPECT_EQ(snapshot->next->issue, "061");
   EXPECT_EQ(snapshot->next->drawTime, "2026-12-11 15:25:13");
 
   feed.step(start + 25);
   EXPECT_EQ(board_.current()->newestIssue, "20261211062");
-  EXPECT_EQ(board_.current()->recent.front().drawTime, "2026-12-11 15:25:23");
+  EXPECT_EQ(board_.current()->recent.front().drawTime, "2026-12-11 18:50:00");
   EXPECT_EQ(board_.current()->next->drawTime, "2026-12-11 15:25:33");
 
   feed.step(start + 230);  // past 082: a new day's prefix
   EXPECT_EQ(board_.current()->newestIssue, "20261212001");
+  EXPECT_EQ(board_.current()->recent.front().drawTime, "2026-12-12 08:40:00");
   EXPECT_EQ(board_.current()->next->prefix + board_.current()->next->issue, "20261212002");
 
   // A restart keeps the history and goes on from it.

@@ -18,12 +18,12 @@ class DrawServiceTest : public ::testing::Test {
     request.method = method;
     request.target = request.path = path;
     request.host = host;
-    return service_.respond(request, peer_, *draws_, {});
+    return service_.respond(request, peer_, *draws_, 1765438123);
   }
 
   test::TempDir dir_;
   std::string release_ = dir_.file("k3plan 1.5.exe");
-  CallKeyStore keys_;
+  CallKeys keys_{"the server secret of these tests"};
   DrawService service_{[this] {
                          std::ofstream(release_) << "new program";
                          ServiceSettings settings;
@@ -79,10 +79,9 @@ TEST_F(DrawServiceTest, AnyPostPathSpeaksTheProtocol) {
   request.method = "POST";
   request.path = "/appinit.php";
   request.body = "DATA=GETRAND?1";
-  const HttpResponse response = service_.respond(request, peer_, *draws_, {});
+  const HttpResponse response = service_.respond(request, peer_, *draws_, 1765438123);
   EXPECT_EQ(response.status, 200);
   EXPECT_EQ(response.body.substr(0, 32), R"({"errcode":"0","msg":"","data":")");
-  EXPECT_EQ(keys_.size(), 1u);
 }
 
 TEST_F(DrawServiceTest, UnusableHostHeadersFallBackToTheLocalAddress) {
@@ -123,9 +122,12 @@ TEST(TrendPage, ShowsEachRecentDrawWithItsSizeParityAndPattern) {
     EXPECT_NE(page.find(row), std::string::npos) << row;
   }
   // No scripts, reloads or outside resources: the program's web view would open them elsewhere.
-  for (const char* banned : {"<script", "refresh", "src=", "href=", "http:", "https:"}) {
+  // Its only links lead to the trend page itself, which the program opens in the browser.
+  for (const char* banned : {"<script", "refresh", "src=", "http:", "https:"}) {
     EXPECT_EQ(page.find(banned), std::string::npos) << banned;
   }
+  for (std::size_t at = page.find("href="); at != std::string::npos; at = page.find("href=", at + 1))
+    EXPECT_EQ(page.compare(at, 11, "href=\"trend"), 0) << page.substr(at, 30);
   EXPECT_STREQ(bigSmallOf(11), "大");
   EXPECT_STREQ(bigSmallOf(10), "小");
   EXPECT_STREQ(oddEvenOf(13), "单");

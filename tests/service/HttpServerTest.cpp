@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <future>
+#include <mutex>
 #include <random>
 #include <regex>
 #include <thread>
@@ -9,6 +11,7 @@
 #include "data/DrawFormats.h"
 #include "service/DrawFeed.h"
 #include "service/HttpServer.h"
+#include "service/KeySecretFile.h"
 #include "tests/service/ServiceTestSupport.h"
 
 namespace k3::drawd {
@@ -18,11 +21,15 @@ using namespace std::chrono_literals;
 using test::HttpReply;
 using test::TestConnection;
 
+std::int64_t unixNow() {
+  return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
+}
+
 class Handler : public RequestHandler {
  public:
   Handler(DrawService& service, const DrawBoard& board) : service_(service), reader_(board) {}
   HttpResponse respond(const HttpRequest& request, const Peer& peer) override {
-    return service_.respond(request, peer, reader_.get(), std::chrono::steady_clock::now());
+    return service_.respond(request, peer, reader_.get(), unixNow());
   }
   HttpResponse rejectMalformed(const HttpParseResult& parse) override { return service_.rejectMalformed(parse); }
   HttpResponse timedOut() override { return service_.timedOut(); }
@@ -31,10 +38,6 @@ class Handler : public RequestHandler {
   DrawService& service_;
   SnapshotReader reader_;
 };
-
-std::int64_t unixNow() {
-  return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
-}
 
 // The real server on an ephemeral loopback port, over a temporary database.
 class HttpServerTest : public ::testing::Test {
@@ -100,7 +103,7 @@ class HttpServerTest : public ::testing::Test {
   DrawBoard board_;
   std::unique_ptr<DrawFeed> feed_;
   std::string release_, releaseBytes_;
-  CallKeyStore keys_;
+  CallKeys keys_{makeKeySecret()};
   std::unique_ptr<DrawService> service_;
   std::unique_ptr<HttpServer> server_;
   std::uint16_t port_ = 0;
@@ -258,7 +261,6 @@ TEST_F(HttpServerTest, ConcurrentClientsFromOneAddressNeverMixKeys) {
     }));
   }
   for (auto& result : results) EXPECT_EQ(result.get().substr(0, 9), R"({"data":")");
-  EXPECT_EQ(keys_.size(), 0u);
 }
 
 TEST_F(HttpServerTest, ResultsRecordedByTheOperatorAppearAtOnce) {
@@ -274,6 +276,57 @@ TEST_F(HttpServerTest, ResultsRecordedByTheOperatorAppearAtOnce) {
   const auto reply = exchange(connection, get("/newphase"));
   ASSERT_TRUE(reply);
   EXPECT_EQ(reply->body, next->prefix + next->issue);
+}
+
+}  // namespace
+}  // namespace k3::drawd
+
+namespace k3::drawd {
+namespace {
+
+// Answers every GET with its path, slowly, and records the order in which paths came.
+class RecordingHandler : public RequestHandler {
+ public:
+  explicit RecordingHandler(std::vector<std::string>& order, std::mutex& mutex) : order_(order), mutex_(mutex) {}
+  HttpResponse respond(const HttpRequest& request, const Peer&) override {
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    std::lock_guard lock(mutex_);
+    order_.push_back(request.path);
+    HttpResponse response;
+    response.contentType = kTextPlain;
+    response.body = request.path;
+    return response;
+  }
+  HttpResponse rejectMalformed(const HttpParseResult&) override { return {}; }
+  HttpResponse timedOut() override { return {}; }
+
+ private:
+  std::vector<std::string>& order_;
+  std::mutex& mutex_;
+};
+
+TEST(HttpServerFairness, APipeliningConnectionTakesTurnsWithOthers) {
+  std::vector<std::string> order;
+  std::mutex mutex;
+  HttpServer server(ServerLimits{}, [&] { return std::make_unique<RecordingHandler>(order, mutex); });
+  std::string error;
+  ASSERT_TRUE(server.listen("127.0.0.1:0", error)) << error;
+  ASSERT_TRUE(server.start(1, error)) << error;  // one worker: both connections share it
+
+  TestConnection greedy(server.firstPort()), modest(server.firstPort());
+  std::string burst;
+  for (int i = 0; i < 100; ++i) burst += "GET /greedy HTTP/1.1\r\nHost: x\r\n\r\n";
+  ASSERT_TRUE(greedy.send(burst));  // 100 requests of 2 ms each
+  std::this_thread::sleep_for(20ms);
+  ASSERT_TRUE(modest.send("GET /modest HTTP/1.1\r\nHost: x\r\n\r\n"));
+  const auto reply = modest.read();
+  ASSERT_TRUE(reply);
+  EXPECT_EQ(reply->body, "/modest");
+  for (int i = 0; i < 100; ++i) ASSERT_TRUE(greedy.read()) << i;  // and the greedy one gets all its answers, in order
+  std::lock_guard lock(mutex);
+  const auto at = std::find(order.begin(), order.end(), "/modest") - order.begin();
+  // Answered after a few turns of the greedy connection, not after all of its hundred.
+  EXPECT_LT(at, 40) << "answered as request " << at;
 }
 
 }  // namespace

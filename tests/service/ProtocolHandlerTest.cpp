@@ -11,7 +11,6 @@
 namespace k3::drawd {
 namespace {
 
-using namespace std::chrono_literals;
 using test::callBody;
 using test::makeDraw;
 
@@ -55,17 +54,23 @@ class ProtocolHandlerTest : public ::testing::Test {
     settings.releasePath = "/srv/k3/更新 v1.5.exe";
     return settings;
   }();
-  CallKeyStore keys_;
+  CallKeys keys_{"the server secret of these tests"};
   ProtocolHandler handler_{settings_, keys_};
   std::shared_ptr<const DrawSnapshot> draws_ = makeSnapshot(history(60), scheduledNextAfter(history(1).front()));
-  CallKeyStore::Clock::time_point now_{};
+  std::int64_t now_ = 1765438123;  // 20 s into its minute
 };
 
-TEST_F(ProtocolHandlerTest, HandshakeGivesAFreshKeyEachTime) {
-  const std::string first = handshake(), second = handshake();
-  EXPECT_TRUE(std::regex_match(first, std::regex("[A-Za-z0-9]{16}"))) << first;
-  EXPECT_NE(first, second);
-  EXPECT_EQ(keys_.size(), 2u);
+TEST_F(ProtocolHandlerTest, HandshakeKeyDependsOnSecretClientAndMinute) {
+  const std::string key = handshake();
+  EXPECT_TRUE(std::regex_match(key, std::regex("[A-Za-z0-9]{16}"))) << key;
+  EXPECT_EQ(handshake(), key);            // the same minute: the same key
+  EXPECT_NE(handshake("10.0.0.2"), key);  // another client
+  EXPECT_NE(handshake("10.0.0.12"), handshake("10.0.0.1"));
+  now_ += 60;
+  EXPECT_NE(handshake(), key);  // the next minute
+  CallKeys other("another server's secret");
+  EXPECT_NE(other.keyFor("10.0.0.1", CallKeys::slotAt(now_ - 60)), key);
+  EXPECT_EQ(CallKeys("the server secret of these tests").keyFor("10.0.0.1", CallKeys::slotAt(now_ - 60)), key);
 }
 
 TEST_F(ProtocolHandlerTest, InitAnswersTheConfigurationEnciphered) {
@@ -196,20 +201,25 @@ TEST_F(ProtocolHandlerTest, NoDrawsYetIsReportedAsSuch) {
   EXPECT_EQ(call(R"({"rand":"1","funname":"select_draw","appid":"1401","param":["50"]})"), noDraws);
 }
 
-TEST_F(ProtocolHandlerTest, KeysAreSingleUsePerClientAndExpire) {
+TEST_F(ProtocolHandlerTest, KeysHoldForTheirMinuteAndTheNextThenExpire) {
   const std::string request = R"({"rand":"1","funname":"newestdraw","appid":"1401","param":[]})";
   const std::string unknownKey = R"({"errcode":"4","msg":"通信密钥无效或已过期，请重新连接","data":""})";
+  const std::string ok = R"({"errcode":"0")";
+  now_ = 1765438139;  // the last second of its minute
   const std::string key = handshake("10.0.0.1");
   EXPECT_EQ(handle(callBody(request, key), "10.0.0.2"), unknownKey);  // another client's key
-  EXPECT_EQ(handle(callBody(request, key), "10.0.0.1").substr(0, 14), R"({"errcode":"0")");
-  EXPECT_EQ(handle(callBody(request, key), "10.0.0.1"), unknownKey);  // used once already
-
-  const std::string late = handshake();
-  now_ += 61s;
-  EXPECT_EQ(handle(callBody(request, late)), unknownKey);
+  EXPECT_EQ(handle(callBody(request, key), "10.0.0.1").substr(0, 14), ok);
+  now_ += 1;  // the minute turned between handshake and call
+  EXPECT_EQ(handle(callBody(request, key), "10.0.0.1").substr(0, 14), ok);
+  now_ += 59;
+  EXPECT_EQ(handle(callBody(request, key), "10.0.0.1").substr(0, 14), ok);
+  now_ += 1;  // two minutes on
+  EXPECT_EQ(handle(callBody(request, key), "10.0.0.1"), unknownKey);
+  now_ -= 600;  // a clock set back does not revive it either
+  EXPECT_EQ(handle(callBody(request, key), "10.0.0.1"), unknownKey);
 }
 
-TEST_F(ProtocolHandlerTest, ClientsBehindOneAddressNeverMixKeys) {
+TEST_F(ProtocolHandlerTest, ClientsBehindOneAddressShareTheMinutesKey) {
   // Three programs on one machine shake hands before any of them calls.
   const std::string a = handshake(), b = handshake(), c = handshake();
   for (const auto& [key, rand] : {std::pair{b, 11}, std::pair{a, 22}, std::pair{c, 33}}) {
@@ -217,7 +227,36 @@ TEST_F(ProtocolHandlerTest, ClientsBehindOneAddressNeverMixKeys) {
         R"({"rand":")" + std::to_string(rand) + R"(","funname":"newestdraw","appid":"1401","param":[]})", key));
     EXPECT_EQ(decryptReplyData(dataOf(reply), rand).substr(0, 18), R"({"data":"20261211|)");
   }
-  EXPECT_EQ(keys_.size(), 0u);
+}
+
+TEST_F(ProtocolHandlerTest, InstancesWithOneSecretAcceptEachOthersHandshakes) {
+  CallKeys sameSecret("the server secret of these tests"), otherSecret("a secret of its own, not shared");
+  ProtocolHandler second(settings_, sameSecret), stranger(settings_, otherSecret);
+  const std::string body = callBody(R"({"rand":"7","funname":"newestdraw","appid":"1401","param":[]})", handshake());
+  EXPECT_EQ(second.handle(body, "10.0.0.1", kHost, *draws_, now_ + 30).substr(0, 14), R"({"errcode":"0")");
+  EXPECT_EQ(stranger.handle(body, "10.0.0.1", kHost, *draws_, now_).substr(0, 14), R"({"errcode":"4")");
+}
+
+TEST(CallKeys, SlotsAreWholeMinutesAlsoBefore1970) {
+  EXPECT_EQ(CallKeys::slotAt(0), 0);
+  EXPECT_EQ(CallKeys::slotAt(59), 0);
+  EXPECT_EQ(CallKeys::slotAt(60), 1);
+  EXPECT_EQ(CallKeys::slotAt(-1), -1);
+  EXPECT_EQ(CallKeys::slotAt(-60), -1);
+  EXPECT_EQ(CallKeys::slotAt(-61), -2);
+}
+
+TEST(CallKeys, HmacMatchesTheStandardsTestVectors) {
+  // RFC 4231, test cases 1 and 2.
+  auto hex = [](const std::string& bytes) {
+    std::string out;
+    for (unsigned char c : bytes) out += "0123456789abcdef"[c >> 4], out += "0123456789abcdef"[c & 15];
+    return out;
+  };
+  EXPECT_EQ(hex(hmacSha256(std::string(20, '\x0b'), "Hi There")),
+            "b0344c61d8db38535ca8afceaf0bf12b881dc200c9833da726e9376c2e32cff7");
+  EXPECT_EQ(hex(hmacSha256("Jefe", "what do ya want for nothing?")),
+            "5bdcc146bf60754e6a042426089575c75a003f089d2739839dec58b964ec3843");
 }
 
 TEST(PathSegment, EscapesAllButUnreservedBytes) {

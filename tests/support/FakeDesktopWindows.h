@@ -6,6 +6,11 @@
 // box, the other one adds a line break, Ctrl+A then Backspace empties the box.  Keys reach the
 // foreground window only, whatever window that is.
 //
+// A paste offer is read when Ctrl+V reaches its reader after it was armed; a window may take
+// its paste late (`pasteDelayMs`, counted in waits) and then pastes whatever the clipboard
+// holds at that moment, as a busy messenger does.  A hung window takes no key and answers
+// nothing.
+//
 // Every action is logged in order, one line each ("raise 0x...", "wait 100", "down ctrl", ...),
 // so a test can check a whole sequence; queries are not logged.
 #include <cstdint>
@@ -16,6 +21,7 @@
 #include <sstream>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/DesktopWindows.h"
@@ -38,6 +44,8 @@ struct FakeDesktopWindow {
   bool allSelected = false;
   std::vector<std::string> sent;  // messages sent from the box, oldest first
   int keysReceived = 0;           // key downs while it was the foreground window
+  int pasteDelayMs = 0;           // how long after Ctrl+V it reads the clipboard; < 0: never
+  bool hung = false;              // its program stopped answering
 };
 
 inline std::string hexHandle(WindowHandle handle) {
@@ -106,6 +114,10 @@ class FakeDesktopWindows : public DesktopWindows {
   WindowHandle foregroundWindow() override { return foreground_; }
   // The focus is the foreground window's input box, which has a handle of its own.
   WindowHandle focusWindowOfForeground() override { return foreground_ ? focusOf(foreground_) : 0; }
+  bool isResponding(WindowHandle handle) override {
+    const FakeDesktopWindow* window = live(handle);
+    return window && !window->hung;
+  }
   static WindowHandle focusOf(WindowHandle window) {
     return static_cast<WindowHandle>(static_cast<std::uint32_t>(window) + 4);
   }
@@ -119,7 +131,9 @@ class FakeDesktopWindows : public DesktopWindows {
         continue;
       }
       keysDown_.insert(event.virtualKey);
-      if (FakeDesktopWindow* window = live(foreground_)) {
+      if (FakeDesktopWindow* window = live(foreground_); window && window->hung) {
+        continue;  // queued, never read
+      } else if (window) {
         ++window->keysReceived;
         typeInto(*window, event.virtualKey);
       } else {
@@ -137,6 +151,7 @@ class FakeDesktopWindows : public DesktopWindows {
   }
   bool setClipboardText(const std::string& text) override {
     log.push_back("clipboard text " + text);
+    offer_ = {};
     if (clipboardBusy || refuseText) return false;
     clipboard = textClipboard(text);
     return true;
@@ -144,6 +159,7 @@ class FakeDesktopWindows : public DesktopWindows {
   bool setClipboardPicture(const PictureData& picture, WindowHandle owner) override {
     log.push_back("clipboard picture, owner " + hexHandle(owner));
     pictureOwners.push_back(owner);
+    offer_ = {};
     if (clipboardBusy || picture.empty()) return false;
     clipboard = {{{kPictureFormat, picture}}};
     return true;
@@ -155,14 +171,51 @@ class FakeDesktopWindows : public DesktopWindows {
   }
   bool restoreClipboard(const ClipboardSnapshot& snapshot) override {
     log.push_back("restore clipboard");
+    offer_ = {};
     if (clipboardBusy) return false;
     clipboard = snapshot;
     return true;
   }
 
+  bool offerTextForPaste(const std::string& text, WindowHandle reader) override {
+    log.push_back("offer text " + text);
+    return offer(textClipboard(text), reader, !refuseText);
+  }
+  bool offerPictureForPaste(const PictureData& picture, WindowHandle reader) override {
+    log.push_back("offer picture");
+    return offer({{{kPictureFormat, picture}}}, reader, !picture.empty());
+  }
+  void armPasteOffer() override {
+    log.push_back("arm paste offer");
+    offer_.armed = true;
+  }
+  PasteOfferState pasteOfferState() override { return offer_.state; }
+
+  // Another program (or the user) copies something: a standing offer is gone.
+  void anotherProgramCopies(const std::string& text) {
+    clipboard = textClipboard(text);
+    if (offer_.state == PasteOfferState::waiting) offer_.state = PasteOfferState::taken;
+    if (offer_.state == PasteOfferState::read) offer_.state = PasteOfferState::readThenReplaced;
+  }
+  // A program other than the reader reads the clipboard, as a clipboard viewer does; what it
+  // got, nullopt when refused.
+  std::optional<ClipboardSnapshot> anotherProgramReads() {
+    if (offer_.state == PasteOfferState::waiting) return std::nullopt;
+    return clipboard;
+  }
+
   void wait(int milliseconds) override {
     log.push_back("wait " + std::to_string(milliseconds));
     waitedMs += milliseconds;
+    // Late pastes, in the order their keys came.
+    for (auto paste = latePastes_.begin(); paste != latePastes_.end();) {
+      if (paste->second > waitedMs) {
+        ++paste;
+        continue;
+      }
+      if (FakeDesktopWindow* window = live(paste->first); window && !window->hung) pasteInto(*window);
+      paste = latePastes_.erase(paste);
+    }
     if (duringWait) duringWait(milliseconds);
   }
 
@@ -202,6 +255,34 @@ class FakeDesktopWindows : public DesktopWindows {
     return window && window->open ? window : nullptr;
   }
 
+  struct Offer {
+    WindowHandle reader = 0;
+    bool armed = false;
+    PasteOfferState state = PasteOfferState::none;
+  };
+
+  bool offer(const ClipboardSnapshot& content, WindowHandle reader, bool accepted) {
+    offer_ = {};
+    if (clipboardBusy || !accepted) return false;
+    clipboard = content;
+    offer_ = {reader, false, PasteOfferState::waiting};
+    return true;
+  }
+
+  // The window reads the clipboard for its paste.  A standing offer gives its content only to
+  // its reader once armed, and so learns it was read.
+  void pasteInto(FakeDesktopWindow& window) {
+    if (offer_.state == PasteOfferState::waiting) {
+      if (!offer_.armed || offer_.reader != window.handle) return;
+      offer_.state = PasteOfferState::read;
+    }
+    if (const std::vector<std::uint8_t>* text = clipboardFormat(kTextFormat)) {
+      window.input.append(text->begin(), text->end());
+    } else if (const std::vector<std::uint8_t>* picture = clipboardFormat(kPictureFormat)) {
+      window.input += pastedPicture(*picture);
+    }
+  }
+
   void typeInto(FakeDesktopWindow& window, int key) {
     const bool control = keysDown_.count(17) > 0;
     switch (key) {
@@ -209,10 +290,10 @@ class FakeDesktopWindows : public DesktopWindows {
         return;
       case 86:
         if (control) {
-          if (const std::vector<std::uint8_t>* text = clipboardFormat(kTextFormat)) {
-            window.input.append(text->begin(), text->end());
-          } else if (const std::vector<std::uint8_t>* picture = clipboardFormat(kPictureFormat)) {
-            window.input += pastedPicture(*picture);
+          if (window.pasteDelayMs == 0) {
+            pasteInto(window);
+          } else if (window.pasteDelayMs > 0) {
+            latePastes_.emplace_back(window.handle, waitedMs + window.pasteDelayMs);
           }
         } else {
           window.input += 'v';
@@ -254,6 +335,8 @@ class FakeDesktopWindows : public DesktopWindows {
   std::uint32_t nextHandle_ = 0x7FFFFF80;  // the first handles cross into the top bit
   WindowHandle foreground_ = 0;
   std::set<int> keysDown_;
+  Offer offer_;
+  std::vector<std::pair<WindowHandle, int>> latePastes_;  // window, when it reads (waitedMs)
 };
 
 }  // namespace k3::test

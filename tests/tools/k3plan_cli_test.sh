@@ -81,4 +81,49 @@ expect_refusal "unreadable file" "cannot read" --draws "$work/missing.txt"
 expect_refusal "unknown argument" "unknown argument" --plan 3
 expect_refusal "missing value" "needs a value" --draws
 
+# Impossible draws: each refused with its line number, nothing graded.  Lines 1 and 2 are good
+# draws, line 3 is the case's (a good 043 comes after it, so an ignored bad line would show).
+good_head='20261211|+|045|+|2026-12-11 15:20:00|+|2,2,5|+|9
+20261211|+|044|+|2026-12-11 15:10:00|+|1,4,6|+|11'
+good_tail='20261211|+|041|+|2026-12-11 14:40:00|+|1,2,3|+|6'
+while IFS=';' read -r name line pattern; do
+  printf '%s\n%s\n%s\n' "$good_head" "$line" "$good_tail" >"$work/bad.txt"
+  expect_refusal "refuses $name" "line 3: .*$pattern" --draws "$work/bad.txt"
+done <<'CASES'
+a die 0;20261211|+|043|+|t|+|0,2,5|+|7;dice 1 to 6
+a die 7;20261211|+|043|+|t|+|7,2,5|+|14;dice 1 to 6
+a die 9;20261211|+|043|+|t|+|1,9,5|+|15;dice 1 to 6
+two dice;20261211|+|043|+|t|+|2,5|+|7;three dice
+four dice;20261211|+|043|+|t|+|2,5,1,1|+|9;three dice
+a die of two digits;20261211|+|043|+|t|+|12,5,1|+|18;three dice
+a value that is not the sum;20261211|+|043|+|t|+|2,5,6|+|14;not the sum of the dice, 13
+a value that is not a number;20261211|+|043|+|t|+|2,5,6|+|13a;not the sum
+a non-numeric issue;20261211|+|04a|+|t|+|2,5,6|+|13;issue '04a'
+an issue of two digits;20261211|+|43|+|t|+|2,5,6|+|13;issue '43'
+issue 000;20261211|+|000|+|t|+|2,5,6|+|13;issue '000'
+issue 083;20261211|+|083|+|t|+|2,5,6|+|13;issue '083'
+a prefix that is not a date;2026121x|+|043|+|t|+|2,5,6|+|13;prefix '2026121x'
+a month 13;20261311|+|043|+|t|+|2,5,6|+|13;not a date
+a duplicate issue;20261211|+|044|+|t|+|2,5,6|+|13;comes twice, first on line 2
+a draw out of order;20261211|+|046|+|t|+|2,5,6|+|13;newer than the one on line 2
+six fields;20261211|+|043|+|t|+|2,5,6|+|13|+|x;6 fields
+CASES
+
+# A long bad line is quoted with at most 80 of its characters.
+long_time=$(printf '时%.0s' $(seq 200))
+printf '20261211|+|045|+|%s|+|2,9,5|+|16\n' "$long_time" >"$work/long.txt"
+expect_refusal "quotes a long line in part" "line 1" --draws "$work/long.txt"
+quoted=$(sed -n 's/.*line 1: [^:]*: //p' "$work/err")
+if [ "$(printf '%s' "${quoted%...}" | wc -m)" -eq 80 ] && [ "${quoted: -3}" = "..." ]; then echo "ok   80 characters of the line";
+else echo "FAIL the quote of the long line: $quoted"; failures=$((failures + 1)); fi
+
+expect_refusal "unknown planner, with the list" "红马计划 超神计划" --planner 无名计划 --draws "$work/five.txt"
+: >"$work/empty.txt"
+expect_refusal "an empty file" "no draws" --draws "$work/empty.txt"
+printf '\r\n\n' >"$work/blank.txt"
+expect_refusal "a file of blank lines" "no draws" --draws "$work/blank.txt"
+printf '20261211|+|040|+||+||+|0\n' >"$work/only-empty.txt"
+expect_refusal "only empty records" "no draws" --draws "$work/only-empty.txt"
+expect_refusal "empty standard input" "no draws"
+
 exit $((failures > 0))

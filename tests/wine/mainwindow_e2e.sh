@@ -347,7 +347,14 @@ until export_draws && [[ $(draws_after "$before_issue") -ge 1 ]]; do
   sleep 0.2
 done
 new_issue=$(awk -F, -v issue="$before_issue" 'NR > 1 { line[++n] = $2; if ($2 == issue) at = n } END { print line[at + 1] }' "$tmp/export.csv")
-published=$(TZ=Asia/Shanghai date -d "$(draw_field "$new_issue" 3)" +%s)
+# When the service made it, from its log line: an accelerated run stamps its draws with their
+# time in the timetable, not with the clock's.
+draw_logged() { grep -m1 " k3drawd: draw $(draw_field "$new_issue" 1)-$new_issue " "$service_log" | cut -c1-19; }
+until [[ -n $(draw_logged) ]]; do
+  before_deadline "$deadline" || fail "k3drawd did not log the draw $new_issue"
+  sleep 0.1
+done
+published=$(TZ=Asia/Shanghai date -d "$(draw_logged)" +%s)
 ui wait-text "$caption" "$issue_label" "当前期号:$new_issue" --timeout $new_draw_limit_s >/dev/null ||
   fail "the issue label does not show the new draw $new_issue"
 latency=$(elapsed_since "$published")

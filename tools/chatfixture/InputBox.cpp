@@ -68,8 +68,8 @@ bool InputBox::registerClass(HINSTANCE instance) {
   return ::RegisterClassExW(&windowClass) != 0;
 }
 
-HWND InputBox::create(HWND parent, HFONT font, EventLog& log, SentHandler onSent) {
-  auto* box = new InputBox(nullptr, font, log, std::move(onSent));
+HWND InputBox::create(HWND parent, HFONT font, EventLog& log, SentHandler onSent, int pasteDelayMs) {
+  auto* box = new InputBox(nullptr, font, log, std::move(onSent), pasteDelayMs);
   const HWND window = ::CreateWindowExW(WS_EX_CLIENTEDGE, kClassName, L"", WS_CHILD | WS_VISIBLE | WS_TABSTOP, 0, 0, 0,
                                         0, parent, nullptr, ::GetModuleHandleW(nullptr), box);
   // Without a window no WM_NCDESTROY comes to free the box.
@@ -169,6 +169,8 @@ void InputBox::onChar(wchar_t character) {
 }
 
 void InputBox::paste() {
+  // The whole program is busy meanwhile: the keys that follow wait in the queue.
+  if (pasteDelayMs_ > 0) ::Sleep(static_cast<DWORD>(pasteDelayMs_));
   const std::optional<ClipboardContent> content = readClipboardForPaste(window_);
   if (!content) {
     log_->write("paste failed: the clipboard stays busy");

@@ -22,12 +22,13 @@ class InputBox {
   using SentHandler = std::function<void(const std::string&)>;
 
   static bool registerClass(HINSTANCE instance);
-  // Null when the window cannot be created.  The box lives as long as its window.
-  static HWND create(HWND parent, HFONT font, EventLog& log, SentHandler onSent);
+  // Null when the window cannot be created.  The box lives as long as its window.  A paste
+  // reads the clipboard only `pasteDelayMs` after Ctrl+V, as a busy messenger does.
+  static HWND create(HWND parent, HFONT font, EventLog& log, SentHandler onSent, int pasteDelayMs = 0);
 
  private:
-  InputBox(HWND window, HFONT font, EventLog& log, SentHandler onSent)
-      : window_(window), font_(font), log_(&log), onSent_(std::move(onSent)) {}
+  InputBox(HWND window, HFONT font, EventLog& log, SentHandler onSent, int pasteDelayMs)
+      : window_(window), font_(font), log_(&log), onSent_(std::move(onSent)), pasteDelayMs_(pasteDelayMs) {}
   static LRESULT CALLBACK windowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 
   void onKeyDown(UINT key);
@@ -41,6 +42,7 @@ class InputBox {
   HFONT font_;
   EventLog* log_;
   SentHandler onSent_;
+  int pasteDelayMs_;
   ChatInput input_;
   // The first half of a character outside the basic plane, until its second half arrives.
   wchar_t highSurrogate_ = 0;

@@ -1,8 +1,10 @@
-// chatfixture --class NAME --title TITLE [--log FILE] [--at X,Y]
+// chatfixture --class NAME --title TITLE [--log FILE] [--at X,Y] [--paste-delay-ms N] [--hang-after-ms N]
 // A stand-in for a messenger's chat window: a top-level window of the window class NAME with
 // the caption TITLE, an input box that takes pastes and send keys as a messenger's does, and
 // the messages sent so far.  With --log every key the box gets is appended to FILE as a line
-// of UTF-8 (see InputBox.h): what tests read to see what was delivered.
+// of UTF-8 (see InputBox.h): what tests read to see what was delivered.  --paste-delay-ms makes
+// every paste read the clipboard N ms after Ctrl+V, as a busy messenger does; --hang-after-ms
+// makes the program stop answering messages for good N ms after it started ("hang" is logged).
 #include <windows.h>
 // CommandLineToArgvW needs the Windows types first.
 #include <shellapi.h>
@@ -19,7 +21,9 @@
 namespace chatfixture {
 namespace {
 
-constexpr wchar_t kUsage[] = L"usage: chatfixture --class NAME --title TITLE [--log FILE] [--at X,Y]";
+constexpr wchar_t kUsage[] =
+    L"usage: chatfixture --class NAME --title TITLE [--log FILE] [--at X,Y] [--paste-delay-ms N] [--hang-after-ms N]";
+constexpr UINT_PTR kHangTimer = 1;
 constexpr int kWidth = 460;
 constexpr int kHeight = 400;
 constexpr int kInputHeight = 110;
@@ -30,7 +34,16 @@ struct Options {
   std::wstring title;
   std::wstring logPath;
   std::optional<POINT> at;
+  int pasteDelayMs = 0;
+  int hangAfterMs = -1;  // never
 };
+
+std::optional<int> parseMilliseconds(const std::wstring& text) {
+  int value = 0;
+  wchar_t rest = 0;
+  if (::swscanf(text.c_str(), L"%d%lc", &value, &rest) != 1 || value < 0) return std::nullopt;
+  return value;
+}
 
 std::optional<POINT> parsePoint(const std::wstring& text) {
   int x = 0, y = 0;
@@ -54,6 +67,13 @@ std::optional<Options> parseOptions(int count, wchar_t** words, std::wstring& er
       options.title = value;
     } else if (name == L"--log") {
       options.logPath = value;
+    } else if (name == L"--paste-delay-ms" || name == L"--hang-after-ms") {
+      const std::optional<int> milliseconds = parseMilliseconds(value);
+      if (!milliseconds) {
+        error = name + L" wants a number of milliseconds, not " + value;
+        return std::nullopt;
+      }
+      (name == L"--paste-delay-ms" ? options.pasteDelayMs : options.hangAfterMs) = *milliseconds;
     } else if (name == L"--at") {
       options.at = parsePoint(value);
       if (!options.at) {
@@ -97,7 +117,8 @@ std::wstring systemMessage(DWORD code) {
 // The top-level window: the messages sent so far above, the input box below.
 class ChatFixtureWindow {
  public:
-  ChatFixtureWindow(EventLog& log, HFONT font) : log_(&log), font_(font) {}
+  ChatFixtureWindow(EventLog& log, HFONT font, int pasteDelayMs)
+      : log_(&log), font_(font), pasteDelayMs_(pasteDelayMs) {}
 
   static LRESULT CALLBACK windowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     if (message == WM_NCCREATE) {
@@ -117,6 +138,13 @@ class ChatFixtureWindow {
         // Whoever activates the window, the keys go to the input box, as in a messenger.
         if (self->input_) ::SetFocus(self->input_);
         return 0;
+      case WM_KEYDOWN:
+        // Keys belong in the input box; one that reaches the window itself is a fault to see.
+        self->log_->write("stray key " + std::to_string(wParam));
+        return 0;
+      case WM_TIMER:
+        if (wParam == kHangTimer) self->hang();
+        return 0;
       case WM_DESTROY:
         ::PostQuitMessage(0);
         return 0;
@@ -130,7 +158,8 @@ class ChatFixtureWindow {
     history_ = ::CreateWindowExW(WS_EX_CLIENTEDGE, L"EDIT", L"",
                                  WS_CHILD | WS_VISIBLE | WS_VSCROLL | ES_MULTILINE | ES_READONLY | ES_AUTOVSCROLL, 0, 0,
                                  0, 0, window, nullptr, ::GetModuleHandleW(nullptr), nullptr);
-    input_ = InputBox::create(window, font_, *log_, [this](const std::string& message) { showSent(message); });
+    input_ = InputBox::create(
+        window, font_, *log_, [this](const std::string& message) { showSent(message); }, pasteDelayMs_);
     if (!history_ || !input_) return false;
     ::SendMessageW(history_, WM_SETFONT, reinterpret_cast<WPARAM>(font_), FALSE);
     return true;
@@ -153,8 +182,15 @@ class ChatFixtureWindow {
     ::SendMessageW(history_, EM_REPLACESEL, FALSE, reinterpret_cast<LPARAM>(entry.c_str()));
   }
 
+  // The one thread stops taking messages; only ending the process ends it.
+  void hang() {
+    log_->write("hang");
+    for (;;) ::Sleep(INFINITE);
+  }
+
   EventLog* log_;
   HFONT font_;
+  int pasteDelayMs_;
   HWND history_ = nullptr;
   HWND input_ = nullptr;
 };
@@ -184,7 +220,7 @@ int run(HINSTANCE instance, const Options& options) {
   // The messengers' Chinese texts need a font with Chinese glyphs.
   const HFONT font = ::CreateFontW(-15, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
                                    CLIP_DEFAULT_PRECIS, CLEARTYPE_QUALITY, DEFAULT_PITCH, L"Microsoft YaHei");
-  ChatFixtureWindow state(log, font);
+  ChatFixtureWindow state(log, font, options.pasteDelayMs);
   const HWND window =
       ::CreateWindowExW(0, options.className.c_str(), options.title.c_str(), WS_OVERLAPPEDWINDOW,
                         options.at ? options.at->x : CW_USEDEFAULT, options.at ? options.at->y : CW_USEDEFAULT, kWidth,
@@ -194,6 +230,7 @@ int run(HINSTANCE instance, const Options& options) {
     if (font) ::DeleteObject(font);
     return 1;
   }
+  if (options.hangAfterMs >= 0) ::SetTimer(window, kHangTimer, static_cast<UINT>(options.hangAfterMs), nullptr);
   ::ShowWindow(window, SW_SHOWNORMAL);
   ::SetForegroundWindow(window);
   MSG message;

@@ -17,6 +17,7 @@
 #include "plan/PlanReplay.h"
 #include "platform/posix/ConsoleMessageBoxes.h"
 #include "tools/k3plan/DrawLines.h"
+#include "tools/k3plan/ScoreboardCommand.h"
 
 namespace {
 
@@ -28,7 +29,9 @@ constexpr char kUsage[] =
     "  prefix|+|issue|+|time|+|numbers|+|value, newest first).\n"
     "  --planner NAME   planner whose forecasts to show (default: the first planner)\n"
     "  --periods N      issues per plan, 1 to 3 (default 3)\n"
-    "  --formula NAME   a formula to show, repeatable, in the order given (default: all)\n";
+    "  --formula NAME   a formula to show, repeatable, in the order given (default: all)\n"
+    "       k3plan --scoreboard [--periods N] [--draws FILE]\n"
+    "  Prints every planner's record against the exact chance (k3plan --scoreboard --help).\n";
 
 struct Options {
   std::string planner;  // UTF-8
@@ -79,9 +82,26 @@ bool readAll(const std::string& path, std::string& text) {
   return !file.bad();
 }
 
+// Planner names are separated by spaces in the built-in list.
+bool isKnownPlanner(const std::string& plannerList, const std::string& name) {
+  std::istringstream names(plannerList);
+  std::string known;
+  while (names >> known) {
+    if (known == name) return true;
+  }
+  return false;
+}
+
+std::string knownFormulas(const k3::PlanManager& plans) {
+  std::string names;
+  for (int i = 1; i <= plans.getSlotCount(); ++i) names += (i > 1 ? " " : "") + k3::gbkToUtf8(plans.formulaNameAt(i));
+  return names;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (k3::wantsScoreboard(argc, argv)) return k3::runScoreboard(argc, argv);
   for (int i = 1; i < argc; ++i) {
     if (std::string(argv[i]) == "--help" || std::string(argv[i]) == "-h") {
       std::cout << kUsage;
@@ -100,10 +120,18 @@ int main(int argc, char** argv) {
   k3::PlanManager plans(dispatch);
   k3::buildPlans(plans, messages, info.plannerConfiguration, info.formulaList, true);
 
+  const std::string plannerList = k3::gbkToUtf8(info.plannerNames);
+  const std::string firstPlanner = plannerList.substr(0, plannerList.find(' '));
+  if (!options.planner.empty() && !isKnownPlanner(plannerList, options.planner))
+    return fail("unknown planner '" + k3::lineExcerpt(options.planner) + "'; the planners are: " + plannerList);
+
   std::vector<std::string> chosen;
   for (const std::string& formula : options.formulas) {
     chosen.push_back(k3::utf8ToGbk(formula));
-    if (plans.findFormula(chosen.back()) == 0) return fail("no plan has the formula '" + formula + "'");
+    if (plans.findFormula(chosen.back()) == 0) {
+      return fail("no plan has the formula '" + k3::lineExcerpt(formula) +
+                  "'; the formulas are: " + knownFormulas(plans));
+    }
   }
   if (options.formulas.empty()) {
     for (int i = 1; i <= plans.getSlotCount(); ++i) chosen.push_back(plans.formulaNameAt(i));
@@ -114,7 +142,6 @@ int main(int argc, char** argv) {
   const k3::DrawLinesResult draws = k3::parseDrawLines(text);
   if (!draws.error.empty()) return fail(options.drawsFile + ": " + draws.error);
 
-  const std::string firstPlanner = k3::gbkToUtf8(info.plannerNames.substr(0, info.plannerNames.find(' ')));
   plans.setPlanner(k3::utf8ToGbk(options.planner.empty() ? firstPlanner : options.planner));
   k3::applyPlanLength(plans, options.periods, draws.history);
 

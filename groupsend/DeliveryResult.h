@@ -1,0 +1,35 @@
+#pragma once
+// What became of one delivery to one chat window, and the words the user reads for it.
+#include <string>
+#include <vector>
+
+#include "platform/DesktopWindows.h"
+
+namespace k3 {
+
+enum class DeliveryResult {
+  sent,
+  windowClosed,   // the chat window was gone
+  notInFront,     // the system would not bring it to the front, or it left the front
+  pasteNotTaken,  // the chat window did not read the paste in time: no send key pressed
+  notResponding,  // its program stopped answering messages
+  clipboardBusy,  // the clipboard could not be borrowed, or another program took it
+};
+
+// "已发送", or "未发送：" and the reason in plain words (GBK).
+std::string deliveryResultText(DeliveryResult result);
+
+// One ticked chat of a round.
+struct ChatDelivery {
+  WindowHandle window = 0;
+  std::string title;  // GBK, as the list shows it
+  DeliveryResult result = DeliveryResult::sent;
+  // Served for this draw by an earlier round: nothing went out now.
+  bool servedBefore = false;
+};
+
+// The line under the chat list after a round: the draw, how many chats got the message, and
+// each chat that got nothing with its reason.  "" for a round without ticked chats.
+std::string roundSummary(const std::string& issue, const std::vector<ChatDelivery>& round);
+
+}  // namespace k3

@@ -1,0 +1,98 @@
+#include "mainwindow/HistoryBackfill.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <optional>
+
+#include "data/DrawFormats.h"
+#include "data/service/DataServiceClient.h"
+#include "groupsend/PlanBroadcastList.h"
+#include "mainwindow/MainWindowParts.h"
+#include "mainwindow/MainWindowView.h"
+#include "plan/IssueOrder.h"
+#include "plan/PlanManager.h"
+#include "plan/PlanReplay.h"
+
+namespace k3 {
+namespace {
+
+std::optional<std::int64_t> ordinalOf(const DrawRecord& draw) { return issueOrdinal(draw.issuePrefix, draw.issue); }
+
+// The newest record with a draw; the history ends in empty records when the service had
+// fewer draws than asked at start-up.
+const DrawRecord* newestDraw(const DrawHistory& history) {
+  const auto found =
+      std::find_if(history.begin(), history.end(), [](const DrawRecord& draw) { return draw.drawValue != 0; });
+  return found == history.end() ? nullptr : &*found;
+}
+
+class Flag {
+ public:
+  explicit Flag(bool& flag) : flag_(flag) { flag_ = true; }
+  ~Flag() { flag_ = false; }
+  Flag(const Flag&) = delete;
+  Flag& operator=(const Flag&) = delete;
+
+ private:
+  bool& flag_;
+};
+
+}  // namespace
+
+bool HistoryBackfill::needed(const DrawHistory& history, const DrawRecord& arrived) {
+  const DrawRecord* newest = newestDraw(history);
+  if (!newest || !ordinalOf(*newest) || !ordinalOf(arrived)) return false;
+  return !isNextIssue(newest->issuePrefix, newest->issue, arrived.issuePrefix, arrived.issue);
+}
+
+DrawHistory HistoryBackfill::merged(const DrawTable& fetched, const DrawHistory& history, const DrawRecord& arrived) {
+  const std::int64_t arrivedAt = *ordinalOf(arrived);
+  DrawHistory result;
+  std::optional<std::int64_t> oldest;  // the oldest draw taken so far
+  const auto take = [&](const DrawRecord& draw, std::int64_t at) {
+    if (oldest && at >= *oldest) return;  // a repeat, or out of order
+    result.push_back(draw);
+    oldest = at;
+  };
+  for (int row = 1; row <= fetched.rows(); ++row) {
+    const DrawRecord draw = drawRecordFromRow(fetched, row);
+    const std::optional<std::int64_t> at = ordinalOf(draw);
+    // A draw that landed after the one the window shows comes with the next poll.
+    if (!at || draw.drawValue == 0 || *at > arrivedAt) continue;
+    if (result.empty() && *at < arrivedAt) take(arrived, arrivedAt);
+    take(draw, *at);
+  }
+  if (result.empty()) take(arrived, arrivedAt);
+  for (const DrawRecord& draw : history) {
+    const std::optional<std::int64_t> at = ordinalOf(draw);
+    if (at) {
+      take(draw, *at);
+    } else if (draw.drawValue == 0) {
+      result.push_back(draw);  // the empty records at the end stay where they were
+    }
+  }
+  return result;
+}
+
+bool HistoryBackfill::run(const DrawRecord& arrived) {
+  MainWindowParts& p = *parts_;
+  if (running_ || !ordinalOf(arrived)) return false;
+  Flag running(running_);
+  const DrawRecord* newest = newestDraw(p.drawHistory);
+  const std::int64_t missed = newest && ordinalOf(*newest) ? *ordinalOf(arrived) - *ordinalOf(*newest) : 0;
+  const int count = static_cast<int>(std::clamp<std::int64_t>(kMinimumCount + missed, kMinimumCount, kMaximumCount));
+  DrawTable table;
+  // No message box: the caller tries again on its next passes until the service answers.
+  if (!p.client.recentDraws(count, table)) return false;
+
+  p.drawHistory = merged(table, p.drawHistory, arrived);
+  p.view.clearHistoryRows();
+  for (auto draw = p.drawHistory.rbegin(); draw != p.drawHistory.rend(); ++draw)
+    p.view.addHistoryRow(draw->issue, draw->numbers);
+  p.plans.clearEntries();
+  replayHistory(p.plans, p.drawHistory);
+  p.broadcast.render();
+  return true;
+}
+
+}  // namespace k3

@@ -1,0 +1,39 @@
+#pragma once
+// Fills the holes that missed draws leave in the main window's history: after a sleep, an
+// outage or a slow network the poll brings a draw that does not follow the newest one the
+// window holds, so the recent draws are loaded again and the history list and the plans are
+// rebuilt from them.
+#include "data/DrawRecord.h"
+#include "data/DrawTable.h"
+
+namespace k3 {
+
+struct MainWindowParts;
+
+class HistoryBackfill {
+ public:
+  static constexpr int kMinimumCount = 50;  // as at start-up
+  static constexpr int kMaximumCount = 1000;
+
+  explicit HistoryBackfill(MainWindowParts& parts) : parts_(&parts) {}
+
+  // True when `arrived` is not the issue right after the newest draw of `history` (001 after
+  // 082 of the day before).  Draws whose issues do not read as date and issue of the day give
+  // false: there is no telling what follows them.
+  static bool needed(const DrawHistory& history, const DrawRecord& arrived);
+  // The recent draws up to `arrived`, newest first, followed by the draws of `history` older
+  // than any of them; `arrived` itself when the service has not listed it yet.
+  static DrawHistory merged(const DrawTable& fetched, const DrawHistory& history, const DrawRecord& arrived);
+
+  // Reloads the recent draws and rebuilds the history, its list and the plans.  False, with
+  // nothing changed and nothing shown to the user, when the service does not answer; the
+  // caller then carries on with the draw alone and tries again later.
+  bool run(const DrawRecord& arrived);
+  bool running() const { return running_; }
+
+ private:
+  MainWindowParts* parts_;
+  bool running_ = false;  // window events run during the call; a nested pass must not start another
+};
+
+}  // namespace k3

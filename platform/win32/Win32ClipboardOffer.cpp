@@ -1,0 +1,165 @@
+#include "platform/win32/Win32ClipboardOffer.h"
+
+#include <cstring>
+
+#include "platform/win32/Win32BmpFile.h"
+#include "platform/win32/Win32ClipboardFormats.h"
+#include "platform/win32/Win32Error.h"
+
+namespace k3 {
+namespace {
+
+constexpr wchar_t kClassName[] = L"K3ClipboardOwner";
+
+DWORD processOf(HWND window) {
+  DWORD process = 0;
+  if (window) ::GetWindowThreadProcessId(window, &process);
+  return process;
+}
+
+HGLOBAL textBlock(const std::wstring& text) {
+  const std::size_t bytes = (text.size() + 1) * sizeof(wchar_t);
+  const HGLOBAL block = ::GlobalAlloc(GMEM_MOVEABLE, bytes);
+  if (!block) return nullptr;
+  void* memory = ::GlobalLock(block);
+  if (!memory) {
+    ::GlobalFree(block);
+    return nullptr;
+  }
+  std::memcpy(memory, text.c_str(), bytes);
+  ::GlobalUnlock(block);
+  return block;
+}
+
+}  // namespace
+
+Win32ClipboardOffer::Win32ClipboardOffer() {
+  static const bool registered = [] {
+    WNDCLASSEXW windowClass{};
+    windowClass.cbSize = sizeof windowClass;
+    windowClass.lpfnWndProc = &Win32ClipboardOffer::windowProc;
+    windowClass.hInstance = ::GetModuleHandleW(nullptr);
+    windowClass.lpszClassName = kClassName;
+    return ::RegisterClassExW(&windowClass) != 0 || ::GetLastError() == ERROR_CLASS_ALREADY_EXISTS;
+  }();
+  if (!registered) {
+    logLastError(L"RegisterClassExW(clipboard owner)");
+    return;
+  }
+  // A message-only window: never shown, yet it owns the clipboard and answers its requests.
+  window_ = ::CreateWindowExW(0, kClassName, L"k3 clipboard owner", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
+                              ::GetModuleHandleW(nullptr), this);
+  if (!window_) logLastError(L"CreateWindowExW(clipboard owner)");
+}
+
+Win32ClipboardOffer::~Win32ClipboardOffer() {
+  // A promise still on the clipboard is kept (WM_RENDERALLFORMATS) while the window goes.
+  if (window_) ::DestroyWindow(window_);
+}
+
+LRESULT CALLBACK Win32ClipboardOffer::windowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_NCCREATE) {
+    ::SetWindowLongPtrW(window, GWLP_USERDATA,
+                        reinterpret_cast<LONG_PTR>(reinterpret_cast<CREATESTRUCTW*>(lParam)->lpCreateParams));
+    return ::DefWindowProcW(window, message, wParam, lParam);
+  }
+  auto* self = reinterpret_cast<Win32ClipboardOffer*>(::GetWindowLongPtrW(window, GWLP_USERDATA));
+  if (!self) return ::DefWindowProcW(window, message, wParam, lParam);
+  switch (message) {
+    case WM_RENDERFORMAT:
+      self->onRenderFormat(static_cast<UINT>(wParam));
+      return 0;
+    case WM_RENDERALLFORMATS:
+      self->onRenderAllFormats();
+      return 0;
+    case WM_DESTROYCLIPBOARD:
+      self->onDestroyClipboard();
+      return 0;
+    case WM_NCDESTROY:
+      ::SetWindowLongPtrW(window, GWLP_USERDATA, 0);
+      return ::DefWindowProcW(window, message, wParam, lParam);
+    default:
+      return ::DefWindowProcW(window, message, wParam, lParam);
+  }
+}
+
+bool Win32ClipboardOffer::offerText(const std::wstring& text, HWND reader) {
+  text_ = text;
+  picture_.clear();
+  return offer(CF_UNICODETEXT, reader);
+}
+
+bool Win32ClipboardOffer::offerBitmap(const PictureData& bmpFile, HWND reader) {
+  // Checked now: a promise that cannot be kept would paste nothing.
+  const HBITMAP probe = bitmapFromBmpFile(bmpFile);
+  if (!probe) return false;
+  ::DeleteObject(probe);
+  text_.clear();
+  picture_ = bmpFile;
+  return offer(CF_BITMAP, reader);
+}
+
+bool Win32ClipboardOffer::offer(UINT format, HWND reader) {
+  state_ = PasteOfferState::none;
+  armed_ = false;
+  if (!window_ || !openClipboardAnswering(window_)) return false;
+  bool promised = false;
+  if (::EmptyClipboard()) {
+    // A null handle is the promise; the system asks for the data when someone reads it.
+    ::SetClipboardData(format, nullptr);
+    promised = ::IsClipboardFormatAvailable(format) != FALSE;
+  }
+  if (!promised) logLastError(L"SetClipboardData(promise)");
+  format_ = format;
+  readerProcess_ = processOf(reader);
+  state_ = promised ? PasteOfferState::waiting : PasteOfferState::none;
+  ::CloseClipboard();
+  return promised;
+}
+
+void Win32ClipboardOffer::onRenderFormat(UINT format) {
+  // Refused, the reader gets no data and the promise stands for the chat window's own read:
+  // reads before the paste keys (clipboard viewers react to every change) and reads by any
+  // other program that names its window.
+  if (state_ != PasteOfferState::waiting || !armed_ || format != format_) return;
+  const DWORD opener = processOf(::GetOpenClipboardWindow());
+  if (opener != 0 && opener != readerProcess_) return;
+  if (render(format)) state_ = PasteOfferState::read;
+}
+
+void Win32ClipboardOffer::onRenderAllFormats() {
+  if (state_ != PasteOfferState::waiting) return;
+  if (!::OpenClipboard(window_)) return;
+  if (::GetClipboardOwner() == window_) render(format_);
+  ::CloseClipboard();
+  state_ = PasteOfferState::none;
+}
+
+void Win32ClipboardOffer::onDestroyClipboard() {
+  // Another program emptied the clipboard: our promise, or the message it held, is gone.
+  if (state_ == PasteOfferState::waiting) {
+    state_ = PasteOfferState::taken;
+  } else if (state_ == PasteOfferState::read) {
+    state_ = PasteOfferState::readThenReplaced;
+  }
+}
+
+bool Win32ClipboardOffer::render(UINT format) {
+  if (format == CF_UNICODETEXT) {
+    const HGLOBAL block = textBlock(text_);
+    if (!block) return false;
+    if (::SetClipboardData(CF_UNICODETEXT, block)) return true;
+    ::GlobalFree(block);
+    return false;
+  }
+  if (format == CF_BITMAP) {
+    const HBITMAP bitmap = bitmapFromBmpFile(picture_);
+    if (!bitmap) return false;
+    if (::SetClipboardData(CF_BITMAP, bitmap)) return true;
+    ::DeleteObject(bitmap);
+    return false;
+  }
+  return false;
+}
+
+}  // namespace k3

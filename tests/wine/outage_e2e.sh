@@ -1,0 +1,273 @@
+#!/usr/bin/env bash
+# Draws missed for three draw intervals, end to end under Wine with a real k3drawd (a draw
+# every 20 s), in one of two ways:
+#   sleep    the program's process is stopped (SIGSTOP, as a sleeping computer) and continued;
+#            within one poll its history has no hole and its plan box is what k3plan prints
+#            for the service's own export.
+#   service  k3drawd is stopped while the program runs and started again on the same
+#            database; the window answers throughout, the countdown says it is reconnecting,
+#            no message box shows, and afterwards the same holds as above.
+#
+#   outage_e2e.sh sleep|service PROGRAM.exe UIDRIVER.exe K3DRAWD K3PLAN WINEPREFIX OUTPUT-DIR
+#
+# K3DRAWD and K3PLAN are native programs of the native build tree; without them the test is
+# skipped with exit code 77.  Leaves screenshots and logs in OUTPUT-DIR.
+set -euo pipefail
+
+readonly skipped=77
+if [[ $# -ne 7 || ($1 != sleep && $1 != service) ]]; then
+  echo "usage: $0 sleep|service PROGRAM.exe UIDRIVER.exe K3DRAWD K3PLAN WINEPREFIX OUTPUT-DIR" >&2
+  exit 2
+fi
+mode=$1
+program=$(realpath -m "$2") uidriver=$(realpath -m "$3") k3drawd=$(realpath -m "$4") k3plan=$(realpath -m "$5")
+prefix=$(realpath -m "$6") out=$(realpath -m "$7")
+for native in "$k3drawd" "$k3plan"; do
+  if [[ ! -x $native ]]; then
+    echo "SKIP: no native $(basename "$native") at $native: build the native tree first (scripts/build.sh native)" >&2
+    exit $skipped
+  fi
+done
+here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+# shellcheck source=tests/wine/wine-env.sh
+source "$here/wine-env.sh"
+# shellcheck source=tests/wine/e2e-lib.sh
+source "$here/e2e-lib.sh"
+k3_wine_env "$prefix"
+unset http_proxy HTTP_PROXY https_proxy HTTPS_PROXY all_proxy ALL_PROXY
+
+readonly caption='曜衡江苏快3全能版'
+readonly port=19200
+readonly draw_every_s=20
+readonly outage_s=$((3 * draw_every_s + 2))
+readonly history_list='超级列表框_历史开奖' plan_box='编辑框_计划' issue_label='透明标签_当前期号'
+readonly countdown_label='透明标签_开奖时间'
+readonly reconnecting='正在重新连接……'
+readonly planner='红马计划'
+readonly formulas=(和值大小 个位定3码)
+readonly start_timeout_s=90
+# One poll: at most 6 s apart once the draw is due, the poll's own exchanges, the reload and
+# the replay, on a machine that may be busy.
+readonly one_poll_s=15
+# A window that has just caught up may not answer at once: Wine calls a window hung that
+# handled no message for a while (the stopped process), until it handles one again.
+readonly busy_s=10
+# How long a read of a window text may retry before the window counts as not answering.
+readonly answer_limit_s=3
+readonly exit_timeout_s=20
+
+db="$out/draws.db"
+service_log="$out/k3drawd.log"
+tmp="$out/tmp"
+service_pid='' program_pid='' xvfb_pid=''
+
+cleanup() {
+  # A stopped program would not end with its prefix.
+  if [[ -n $program_pid ]]; then kill -CONT "$program_pid" 2>/dev/null || true; fi
+  stop_service
+  end_wine "$program_pid"
+}
+trap cleanup EXIT
+
+fail() {
+  report_failure "$*"
+  echo "--- k3drawd log (last lines):" >&2
+  tail -n 20 "$service_log" >&2 2>/dev/null || true
+  exit 1
+}
+
+show_text() { sed 's/\r$/␍/' "$1" | sed 's/^/    | /' >&2; }
+
+start_service() {
+  TZ=Asia/Shanghai "$k3drawd" serve --listen "127.0.0.1:$port" --db "$db" --seed 1401 \
+    --draw-every "$draw_every_s" --threads 2 >>"$service_log" 2>&1 &
+  service_pid=$!
+  for _ in $(seq 200); do
+    listening $port && return 0
+    kill -0 "$service_pid" 2>/dev/null || fail "k3drawd ended before it listened"
+    sleep 0.05
+  done
+  fail "k3drawd does not answer on port $port within 10 s"
+}
+
+# read_state: the history list, the plan box and the issue label of one moment (the list's top
+# row is written last when a draw arrives).  Sets shown_issue and shown_rows.
+read_state() {
+  local label top
+  for _ in $(seq 20); do
+    ui rows "$caption" "$history_list" --timeout "$busy_s" >"$tmp/rows.shown" || fail "cannot read the history list"
+    ui text "$caption" "$plan_box" --timeout "$busy_s" >"$tmp/plan.shown" || fail "cannot read the plan box"
+    truncate -s -1 "$tmp/plan.shown"
+    label=$(ui text "$caption" "$issue_label" --timeout "$busy_s") || fail "cannot read the issue label"
+    top=$(head -n 1 "$tmp/rows.shown" | cut -f 1)
+    if [[ -n $top && $label == "当前期号:$top" ]]; then
+      shown_issue=$top
+      shown_rows=$(wc -l <"$tmp/rows.shown")
+      return 0
+    fi
+    sleep 0.3
+  done
+  fail "the issue label ($label) and the top row of the history list ($top) disagree for 20 reads"
+}
+
+# caught_up: the history list holds every draw the service stored since the start-up's 50,
+# without a hole, and the plan box is what k3plan prints for them.  Leaves why not in $why.
+caught_up() {
+  local since args=() formula
+  read_state
+  export_draws || fail "k3drawd export failed"
+  since=$(draws_after "$loaded_issue")
+  [[ $since -ge 0 ]] || fail "the service no longer has the draw $loaded_issue"
+  if [[ $(draws_after "$shown_issue") -ne 0 ]]; then
+    why="the window shows $shown_issue, the service has $(draws_after "$shown_issue") newer draws"
+    return 1
+  fi
+  if [[ $shown_rows -ne $((50 + since)) ]]; then
+    why="the history list has $shown_rows rows, expected $((50 + since)) (50 up to $loaded_issue and $since since)"
+    return 1
+  fi
+  draws_ending_at "$shown_issue" "$shown_rows" || fail "the service has no $shown_rows draws up to $shown_issue"
+  if ! cmp -s "$tmp/rows.expected" "$tmp/rows.shown"; then
+    why="the history list differs from the service's draws: $(diff "$tmp/rows.expected" "$tmp/rows.shown" | head -n 6 | tr '\n' ' ')"
+    return 1
+  fi
+  for formula in "${formulas[@]}"; do args+=(--formula "$formula"); done
+  "$k3plan" --planner "$planner" --periods 3 "${args[@]}" --draws "$tmp/draws.txt" >"$tmp/plan.expected" ||
+    fail "k3plan failed on the service's export"
+  if ! cmp -s "$tmp/plan.expected" "$tmp/plan.shown"; then
+    why="the plan box is not what k3plan prints over $shown_rows draws up to $shown_issue"
+    return 1
+  fi
+}
+
+# expect_caught_up SECONDS WHAT
+expect_caught_up() {
+  local deadline
+  deadline=$(deadline_in "$1")
+  until caught_up; do
+    if ! before_deadline "$deadline"; then
+      echo "--- k3plan:" >&2
+      show_text "$tmp/plan.expected" 2>/dev/null || true
+      echo "--- the plan box:" >&2
+      show_text "$tmp/plan.shown"
+      fail "$2: $why"
+    fi
+    sleep 0.5
+  done
+}
+
+# wait_for_fresh_draw: returns right after the window showed a new draw, so that an outage
+# begun now spans whole draw intervals.
+wait_for_fresh_draw() {
+  local before
+  before=$(ui text "$caption" "$issue_label") || fail "cannot read the issue label"
+  deadline=$(deadline_in $((draw_every_s * 2 + 10)))
+  until [[ $(ui text "$caption" "$issue_label") != "$before" ]]; do
+    before_deadline "$deadline" || fail "no new draw showed within $((draw_every_s * 2 + 10)) s"
+    sleep 0.3
+  done
+}
+
+no_message_box() {
+  ui list >"$tmp/windows" || fail "cannot list the windows"
+  if grep -q $'\t#32770\t' "$tmp/windows"; then
+    cat "$tmp/windows" >&2
+    fail "a message box is shown $1"
+  fi
+}
+
+k3_use_display || fail "Xvfb did not start"
+rm -rf "$out"
+mkdir -p "$out" "$tmp"
+k3_prepare_prefix
+
+! listening "$port" || fail "something already listens on 127.0.0.1:$port (is scripts/run.sh running?)"
+echo "start k3drawd on 127.0.0.1:$port, a simulated draw every $draw_every_s s"
+start_service
+
+echo "start the program"
+started=$(seconds)
+work="$out/work"
+mkdir -p "$work"
+(cd "$work" && exec wine "$program" >"$out/program.log" 2>&1) &
+program_pid=$!
+ui wait-window "$caption" --timeout-ms $((start_timeout_s * 1000)) >/dev/null ||
+  fail "no main window within $start_timeout_s s"
+deadline=$(deadline_in "$start_timeout_s")
+countdown=
+until countdown_seconds "$countdown" >/dev/null; do
+  before_deadline "$deadline" || fail "the countdown shows \"$countdown\" $start_timeout_s s after the start"
+  sleep 0.2
+  countdown=$(ui text "$caption" "$countdown_label" 2>/dev/null) || true
+done
+echo "  loaded $(elapsed_since "$started") s after the start"
+read_state
+# The start-up loads 50 draws; draws that land while a busy machine is still loading come on top.
+[[ $shown_rows -ge 50 ]] || fail "the history list has $shown_rows rows after start-up, expected 50"
+loaded_issue=$(sed -n "$((shown_rows - 49))p" "$tmp/rows.shown" | cut -f 1)
+for formula in "${formulas[@]}"; do ui click "$caption" --caption "$formula" || fail "cannot click $formula"; done
+expect_caught_up 15 "after start-up"
+echo "  $shown_rows draws up to $shown_issue; the plan box is what k3plan prints"
+
+wait_for_fresh_draw
+read_state
+before_issue=$shown_issue
+if [[ $mode == sleep ]]; then
+  grep -qa "$(basename "$program")" "/proc/$program_pid/cmdline" ||
+    fail "process $program_pid is not the program: $(tr '\0' ' ' <"/proc/$program_pid/cmdline")"
+  echo "stop the program for $outage_s s (three draw intervals) after the draw $before_issue"
+  kill -STOP "$program_pid"
+  sleep "$outage_s"
+  export_draws || fail "k3drawd export failed"
+  missed=$(draws_after "$before_issue")
+  [[ $missed -ge 3 ]] || fail "the service made $missed draws while the program slept, expected 3"
+  kill -CONT "$program_pid"
+  woke=$(seconds)
+  echo "  continued; the service made $missed draws meanwhile"
+  expect_caught_up "$one_poll_s" "$one_poll_s s after waking"
+  echo "  caught up $(elapsed_since "$woke") s after waking: $shown_rows draws up to $shown_issue, no hole," \
+    "the plan box is what k3plan prints"
+else
+  echo "stop k3drawd for $outage_s s (three draw intervals) after the draw $before_issue"
+  kill "$service_pid"
+  wait "$service_pid" || fail "k3drawd did not end cleanly"
+  service_pid=
+  stopped=$(seconds)
+  deadline=$(deadline_in "$outage_s")
+  reads=0 slowest=0 seen_reconnecting=
+  while before_deadline "$deadline"; do
+    asked=$(seconds)
+    # The driver gives a window 2 s to answer each message and retries for answer_limit_s; a
+    # window that handles no message for 5 s counts as hung and answers nothing.  The time
+    # taken includes starting the driver under Wine, so it is reported, not judged.
+    text=$(timeout 60 wine "$uidriver" text "$caption" "$countdown_label" --timeout "$answer_limit_s") ||
+      fail "the window did not answer a read of its countdown $(elapsed_since "$stopped") s into the outage"
+    took=$(elapsed_since "$asked")
+    slowest=$(awk -v a="$slowest" -v b="$took" 'BEGIN { print (b > a ? b : a) }')
+    reads=$((reads + 1))
+    [[ $text == "$reconnecting" ]] && seen_reconnecting=1
+    [[ $text == "$reconnecting" || $text == '正在开奖……' ]] || countdown_seconds "$text" >/dev/null ||
+      fail "the countdown shows \"$text\" during the outage"
+    no_message_box "during the outage"
+    sleep 1
+  done
+  [[ -n $seen_reconnecting ]] || fail "the countdown never said \"$reconnecting\" during the outage"
+  screenshot outage
+  echo "  the window answered $reads reads in $outage_s s (slowest $slowest s); the countdown said $reconnecting"
+  echo "start k3drawd again on the same database"
+  start_service
+  restarted=$(seconds)
+  # The service goes on from its newest stored draw one interval after its start.
+  expect_caught_up $((draw_every_s + one_poll_s + 5)) "after the restart"
+  wait_for_fresh_draw
+  expect_caught_up "$one_poll_s" "after the first draw since the restart"
+  [[ $(ui text "$caption" "$countdown_label") != "$reconnecting" ]] || fail "the countdown still says $reconnecting"
+  echo "  caught up $(elapsed_since "$restarted") s after the restart: $shown_rows draws up to $shown_issue," \
+    "the plan box is what k3plan prints"
+fi
+no_message_box "after the outage"
+screenshot caught-up
+
+ui close "$caption" >/dev/null || fail "could not close the main window"
+wait_for_exit "the close" "$out/program.log"
+echo "PASS"

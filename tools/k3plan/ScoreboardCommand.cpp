@@ -1,0 +1,140 @@
+#include "tools/k3plan/ScoreboardCommand.h"
+
+#include <cstdio>
+#include <fstream>
+#include <iostream>
+#include <iterator>
+#include <sstream>
+
+#include "core/AppInfo.h"
+#include "core/text/Gbk.h"
+#include "core/text/GbkLiteral.h"
+#include "plan/PlanScoreboard.h"
+#include "service/DrawCsv.h"
+#include "service/TrendCache.h"
+#include "tools/k3plan/DrawLines.h"
+
+namespace k3 {
+namespace {
+
+constexpr int kBadInput = 2;
+
+constexpr char kUsage[] =
+    "usage: k3plan --scoreboard [--periods N] [--draws FILE]\n"
+    "  Prints every planner's hit rate with every formula beside the exact chance of a hit\n"
+    "  and the 95% interval chance alone gives, for the draws in FILE (or standard input):\n"
+    "  k3plan's draw lines, newest first, or the CSV of `k3drawd export`.\n"
+    "  --periods N      issues per plan, 1 to 3 (default 3)\n";
+
+int fail(const std::string& message) {
+  std::cerr << "k3plan: " << message << "\n";
+  return kBadInput;
+}
+
+bool readAll(const std::string& path, std::string& text) {
+  if (path == "-") {
+    text.assign(std::istreambuf_iterator<char>(std::cin), std::istreambuf_iterator<char>());
+    return !std::cin.bad();
+  }
+  std::ifstream file(path, std::ios::binary);
+  if (!file) return false;
+  std::ostringstream buffer;
+  buffer << file.rdbuf();
+  text = buffer.str();
+  return !file.bad();
+}
+
+// The draws of either file form, newest first; an error naming the line otherwise.
+std::string readHistory(const std::string& text, DrawHistory& history) {
+  if (text.starts_with(drawd::kDrawCsvHeader)) {
+    const drawd::DrawCsvImport csv = drawd::parseDrawCsv(text);
+    if (!csv.errors.empty()) return csv.errors.front();
+    for (auto draw = csv.draws.rbegin(); draw != csv.draws.rend(); ++draw)
+      history.push_back(drawd::drawRecordOf(*draw));
+    return {};
+  }
+  DrawLinesResult lines = parseDrawLines(text);
+  history = std::move(lines.history);
+  return lines.error;
+}
+
+// Pads GBK text, whose bytes are its width on a terminal: two for a Chinese character.
+std::string cell(const std::string& gbk, std::size_t width, bool right) {
+  const std::string padding(gbk.size() < width ? width - gbk.size() : 0, ' ');
+  return right ? padding + gbk : gbk + padding;
+}
+
+}  // namespace
+
+bool wantsScoreboard(int argc, char** argv) {
+  for (int i = 1; i < argc; ++i)
+    if (std::string(argv[i]) == "--scoreboard") return true;
+  return false;
+}
+
+std::string scoreboardText(const PlanScoreboard& board, int periods, const DrawHistory& history) {
+  std::string out;
+  if (!history.empty()) {
+    out += "计划成绩："_gbk + history.back().issuePrefix + "-" + history.back().issue + " 至 "_gbk +
+           history.front().issuePrefix + "-" + history.front().issue + " 期，"_gbk;
+  } else {
+    out += "计划成绩："_gbk;
+  }
+  out +=
+      "共 "_gbk + std::to_string(board.drawCount()) + " 期开奖，每个计划 "_gbk + std::to_string(periods) + " 期\n"_gbk;
+  out += cell("计划员"_gbk, 10, false) + cell("公式"_gbk, 14, false) + cell("结束"_gbk, 6, true) +
+         cell("中"_gbk, 6, true) + cell("命中率"_gbk, 8, true) + cell("理论概率"_gbk, 10, true) +
+         cell("95%区间"_gbk, 14, true) + "\n";
+  const std::vector<ScoreRow> rows = board.rows(periods);
+  int outside = 0;
+  for (const ScoreRow& row : rows) {
+    outside += row.outside();
+    out += cell(row.planner, 10, false) + cell(row.formula, 14, false) + cell(std::to_string(row.closed), 6, true) +
+           cell(std::to_string(row.hits), 6, true) + cell(hitRateText(row), 8, true) +
+           cell(percentText(row.chance), 10, true) + cell(intervalText(row), 14, true) +
+           (row.outside() ? "  ★"_gbk : "") + "\n";
+  }
+  out += "区间外 "_gbk + std::to_string(outside) + " 行 / 共 "_gbk + std::to_string(rows.size()) +
+         " 行（纯凭运气约 "_gbk + std::to_string((rows.size() + 10) / 20) + " 行）\n"_gbk;
+  return gbkToUtf8(out);
+}
+
+int runScoreboard(int argc, char** argv) {
+  int periods = 3;
+  std::string drawsFile = "-";
+  for (int i = 1; i < argc; ++i) {
+    const std::string argument = argv[i];
+    if (argument == "--scoreboard") continue;
+    if (argument == "--help" || argument == "-h") {
+      std::cout << kUsage;
+      return 0;
+    }
+    if (argument != "--periods" && argument != "--draws") {
+      std::cerr << kUsage;
+      return fail("unknown argument '" + argument + "' with --scoreboard");
+    }
+    if (i + 1 >= argc) return fail(argument + " needs a value");
+    const std::string value = argv[++i];
+    if (argument == "--draws") {
+      drawsFile = value;
+    } else if (value == "1" || value == "2" || value == "3") {
+      periods = value[0] - '0';
+    } else {
+      return fail("--periods must be 1, 2 or 3, not '" + value + "'");
+    }
+  }
+  std::string text;
+  if (!readAll(drawsFile, text)) return fail("cannot read the draws file '" + drawsFile + "'");
+  DrawHistory history;
+  if (const std::string error = readHistory(text, history); !error.empty()) return fail(drawsFile + ": " + error);
+
+  const AppInfo info = AppInfo::builtIn();
+  PlanScoreboard board(info.plannerConfiguration, info.formulaList, info.plannerNames);
+  if (!board.error().empty()) return fail("the plan engine refused its configuration: " + gbkToUtf8(board.error()));
+  board.addHistory(history);
+  const std::string output = scoreboardText(board, periods, history);
+  std::fwrite(output.data(), 1, output.size(), stdout);
+  return std::fflush(stdout) == 0 ? 0 : 1;
+}
+
+}  // namespace k3
