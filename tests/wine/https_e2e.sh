@@ -387,8 +387,11 @@ victim=$(grep -o 'upstream=127\.0\.0\.1:[0-9]*' "$access_log" | tail -n 1 | cut 
 survivor=${instance_ports[0]}
 [[ $survivor != "$victim" ]] || survivor=${instance_ports[1]}
 mark=$(log_length)
-kill -KILL "${instance_pids[$victim]}"
-wait "${instance_pids[$victim]}" 2>/dev/null || true
+# Quietly: bash reports a child that a signal ended.
+{
+  kill -KILL "${instance_pids[$victim]}"
+  wait "${instance_pids[$victim]}" || true
+} 2>/dev/null
 unset "instance_pids[$victim]"
 add_draw 052 4,5,6
 expect_issue 052 "$new_draw_limit_s" "the draw 052 was added with the instance on $victim killed"
