@@ -1,13 +1,13 @@
 #include "mainwindow/ServiceEndpoints.h"
 
-#ifndef K3_SERVICE_HOST
-#error "K3_SERVICE_HOST names the data service's host; the build sets it"
+#ifndef K3_INIT_URL
+#error "K3_INIT_URL is the address of the data service's init script; the build sets it"
 #endif
 
 namespace k3 {
 
 const std::string& primaryInitEndpoint() {
-  static const std::string endpoint = std::string("http://") + K3_SERVICE_HOST + ":19300/appinit.php";
+  static const std::string endpoint = K3_INIT_URL;
   return endpoint;
 }
 

@@ -18,14 +18,16 @@ struct HttpTimeouts {
 struct HttpReply {
   bool exchanged = false;  // a response arrived (any status); false on no connection, time-out
   int status = 0;
-  std::string body;  // the response bytes, unchanged
-  std::int64_t contentLength = -1;  // from the header, -1 when absent
+  std::string body;                 // the response bytes, decoded when they came compressed
+  std::int64_t contentLength = -1;  // from the header (the decoded length for a compressed reply), -1 when absent
 };
 
+// Redirects are followed (at most five, never from https to http) and gzip or deflate replies
+// decoded; a redirect not followed or a reply that cannot be decoded fails the exchange.
 class HttpClient {
-public:
+ public:
   virtual ~HttpClient() = default;
-  // url: "http://host[:port]/path".  Bodies are bytes.
+  // url: "http://host[:port]/path" (or https:// where the client speaks it).  Bodies are bytes.
   virtual HttpReply post(const std::string& url, const HttpHeaders& headers, const std::string& body) = 0;
   virtual HttpReply get(const std::string& url) = 0;
   virtual HttpReply head(const std::string& url) = 0;

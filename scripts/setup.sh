@@ -11,6 +11,10 @@ packages=(
   wine wine64 xvfb xauth imagemagick fonts-wqy-microhei curl
   # The trend page is checked in a real browser.
   chromium
+  # Compressed replies: zlib natively and, linked statically, in the Windows programs.
+  zlib1g-dev libz-mingw-w64-dev
+  # The https end-to-end test: nginx in front of two k3drawd, with certificates it makes.
+  nginx openssl
 )
 
 installed() { [[ $(dpkg-query -W -f='${Status}' "$1" 2>/dev/null) == "install ok installed" ]]; }

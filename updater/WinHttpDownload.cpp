@@ -7,41 +7,29 @@
 #include <thread>
 #include <vector>
 
+#include "platform/http/ContentDecoding.h"
+#include "platform/http/HttpRedirects.h"
 #include "platform/win32/WideText.h"
 #include "platform/win32/Win32Error.h"
+#include "platform/win32/WinHttpSession.h"
 #include "updater/ResumeReply.h"
 #include "updater/SpeedLimiter.h"
 
 namespace k3 {
-
-struct WinHttpDownload::Target {
-  std::wstring host;
-  INTERNET_PORT port = INTERNET_DEFAULT_HTTP_PORT;
-  std::wstring path;  // with the query
-  bool secure = false;
-};
 
 namespace {
 
 constexpr std::int64_t kReadBytes = 64 * 1024;
 // A pause or a new speed limit takes effect within this while the download waits.
 constexpr std::int64_t kWaitSliceMs = 100;
-constexpr wchar_t kRequestHeaders[] = L"Accept-Language: zh-cn\r\nConnection: Keep-Alive";
+// The file's own bytes, never a compressed form: the lengths and ranges count them.
+constexpr wchar_t kRequestHeaders[] = L"Accept-Language: zh-cn\r\nConnection: Keep-Alive\r\nAccept-Encoding: identity";
 
 std::int64_t steadyMs() { return static_cast<std::int64_t>(::GetTickCount64()); }
 
-std::optional<std::wstring> textHeader(HINTERNET request, DWORD which) {
-  wchar_t text[128];
-  DWORD size = sizeof text;
-  if (!::WinHttpQueryHeaders(request, which, WINHTTP_HEADER_NAME_BY_INDEX, text, &size, WINHTTP_NO_HEADER_INDEX)) {
-    return std::nullopt;  // absent, or longer than any sane value
-  }
-  return std::wstring(text, size / sizeof(wchar_t));
-}
-
 // A Content-Length header; nullopt when absent or not a plain number.
 std::optional<std::int64_t> contentLengthOf(HINTERNET request) {
-  const auto text = textHeader(request, WINHTTP_QUERY_CONTENT_LENGTH);
+  const auto text = winHttpHeader(request, WINHTTP_QUERY_CONTENT_LENGTH);
   if (!text) return std::nullopt;
   std::wstring_view digits = *text;
   while (!digits.empty() && (digits.front() == L' ' || digits.front() == L'\t')) digits.remove_prefix(1);
@@ -80,34 +68,11 @@ bool seek(HANDLE file, std::int64_t offset) {
 
 void WinHttpDownload::HandleCloser::operator()(void* handle) const { ::WinHttpCloseHandle(handle); }
 
-WinHttpDownload::WinHttpDownload(const std::string& url) {
-  const std::wstring wide = toWide(url);
-  URL_COMPONENTS parts{};
-  parts.dwStructSize = sizeof parts;
-  // Non-zero lengths ask for pointers into `wide` instead of copies.
-  parts.dwHostNameLength = static_cast<DWORD>(-1);
-  parts.dwUrlPathLength = static_cast<DWORD>(-1);
-  parts.dwExtraInfoLength = static_cast<DWORD>(-1);
-  if (::WinHttpCrackUrl(wide.c_str(), static_cast<DWORD>(wide.size()), 0, &parts) &&
-      (parts.nScheme == INTERNET_SCHEME_HTTP || parts.nScheme == INTERNET_SCHEME_HTTPS) &&
-      parts.lpszHostName != nullptr && parts.dwHostNameLength != 0) {
-    target_ = std::make_unique<Target>();
-    target_->host.assign(parts.lpszHostName, parts.dwHostNameLength);
-    target_->port = parts.nPort;
-    target_->secure = parts.nScheme == INTERNET_SCHEME_HTTPS;
-    if (parts.lpszUrlPath != nullptr) target_->path.assign(parts.lpszUrlPath, parts.dwUrlPathLength);
-    if (parts.lpszExtraInfo != nullptr) target_->path.append(parts.lpszExtraInfo, parts.dwExtraInfoLength);
-    target_->path = target_->path.substr(0, target_->path.find(L'#'));  // a fragment stays with the client
-    if (target_->path.empty() || target_->path.front() != L'/') target_->path.insert(0, L"/");
-  } else {
-    logLastError(L"WinHttpCrackUrl");
-  }
-  session_.reset(
-      ::WinHttpOpen(kUserAgent, WINHTTP_ACCESS_TYPE_DEFAULT_PROXY, WINHTTP_NO_PROXY_NAME, WINHTTP_NO_PROXY_BYPASS, 0));
-  if (!session_) {
-    logLastError(L"WinHttpOpen");
-  } else if (!::WinHttpSetTimeouts(session_.get(), kResolveTimeoutMs, kConnectTimeoutMs, kSendTimeoutMs,
-                                   kReceiveTimeoutMs)) {
+WinHttpDownload::WinHttpDownload(const std::string& url) : url_(url) {
+  if (!crackHttpUrl(url)) ::OutputDebugStringW(L"WinHttpDownload: not an http or https address\n");
+  session_.reset(openWinHttpSession(kUserAgent));
+  if (session_ &&
+      !::WinHttpSetTimeouts(session_.get(), kResolveTimeoutMs, kConnectTimeoutMs, kSendTimeoutMs, kReceiveTimeoutMs)) {
     logLastError(L"WinHttpSetTimeouts");
   }
 }
@@ -115,18 +80,44 @@ WinHttpDownload::WinHttpDownload(const std::string& url) {
 WinHttpDownload::~WinHttpDownload() = default;
 
 WinHttpDownload::Exchange WinHttpDownload::send(const wchar_t* verb, std::int64_t rangeFrom) {
+  std::string url = url_;
+  const std::string method = fromWide(verb);
+  for (int redirects = 0;; ++redirects) {
+    Exchange exchange = sendOnce(verb, url, rangeFrom);
+    if (!exchange.request) return exchange;
+    const std::string location = fromWide(winHttpHeader(exchange.request.get(), WINHTTP_QUERY_LOCATION).value_or(L""));
+    const RedirectStep step = redirectStep(method, url, static_cast<int>(exchange.status), location);
+    if (step.verdict == RedirectVerdict::NotARedirect) return exchange;
+    if (step.verdict == RedirectVerdict::Refuse || redirects == kMaxHttpRedirects) {
+      ::OutputDebugStringW(L"WinHttpDownload: a redirect that is not followed\n");
+      return {};
+    }
+    url = step.url;
+  }
+}
+
+WinHttpDownload::Exchange WinHttpDownload::sendOnce(const wchar_t* verb, const std::string& url,
+                                                    std::int64_t rangeFrom) {
   Exchange exchange;
-  if (!target_ || !session_) return exchange;
-  exchange.connection.reset(::WinHttpConnect(session_.get(), target_->host.c_str(), target_->port, 0));
+  const auto target = crackHttpUrl(url);
+  if (!target || !session_) return exchange;
+  exchange.connection.reset(::WinHttpConnect(session_.get(), target->host.c_str(), target->port, 0));
   if (!exchange.connection) {
     logLastError(L"WinHttpConnect");
     return exchange;
   }
-  Handle request(::WinHttpOpenRequest(exchange.connection.get(), verb, target_->path.c_str(), nullptr,
+  // A secure request gets the system's certificate checks; nothing here switches them off.
+  Handle request(::WinHttpOpenRequest(exchange.connection.get(), verb, target->path.c_str(), nullptr,
                                       WINHTTP_NO_REFERER, WINHTTP_DEFAULT_ACCEPT_TYPES,
-                                      target_->secure ? WINHTTP_FLAG_SECURE : 0));
+                                      target->secure ? WINHTTP_FLAG_SECURE : 0));
   if (!request) {
     logLastError(L"WinHttpOpenRequest");
+    return exchange;
+  }
+  // Redirects are followed above, by the program's own rules.
+  DWORD noRedirects = WINHTTP_DISABLE_REDIRECTS;
+  if (!::WinHttpSetOption(request.get(), WINHTTP_OPTION_DISABLE_FEATURE, &noRedirects, sizeof noRedirects)) {
+    logLastError(L"WinHttpSetOption");
     return exchange;
   }
   std::wstring headers = kRequestHeaders;
@@ -138,13 +129,19 @@ WinHttpDownload::Exchange WinHttpDownload::send(const wchar_t* verb, std::int64_
   }
   if (!::WinHttpSendRequest(request.get(), WINHTTP_NO_ADDITIONAL_HEADERS, 0, WINHTTP_NO_REQUEST_DATA, 0, 0, 0) ||
       !::WinHttpReceiveResponse(request.get(), nullptr)) {
-    logLastError(L"WinHttpSendRequest");  // no connection, refused, timed out
+    logLastError(L"WinHttpSendRequest");  // no connection, refused, timed out, certificate refused
     return exchange;
   }
   DWORD size = sizeof exchange.status;
   if (!::WinHttpQueryHeaders(request.get(), WINHTTP_QUERY_STATUS_CODE | WINHTTP_QUERY_FLAG_NUMBER,
                              WINHTTP_HEADER_NAME_BY_INDEX, &exchange.status, &size, WINHTTP_NO_HEADER_INDEX)) {
     logLastError(L"WinHttpQueryHeaders");
+    return exchange;
+  }
+  // A coded body is not the file's bytes, whatever its length says.
+  if (contentCodingOf(fromWide(winHttpHeader(request.get(), WINHTTP_QUERY_CONTENT_ENCODING).value_or(L""))) !=
+      ContentCoding::Identity) {
+    ::OutputDebugStringW(L"WinHttpDownload: a compressed reply to a download\n");
     return exchange;
   }
   exchange.request = std::move(request);
@@ -164,7 +161,7 @@ DownloadEnd WinHttpDownload::download(HANDLE file, std::int64_t total, DownloadS
   const Exchange exchange = send(L"GET", have);
   if (!exchange.request) return DownloadEnd::Interrupted;
   const HINTERNET request = exchange.request.get();
-  const std::wstring range = textHeader(request, WINHTTP_QUERY_CONTENT_RANGE).value_or(L"");
+  const std::wstring range = winHttpHeader(request, WINHTTP_QUERY_CONTENT_RANGE).value_or(L"");
   switch (useOfReply(have, total, static_cast<int>(exchange.status), contentLengthOf(request), fromWide(range))) {
     case ReplyUse::Append:
       break;

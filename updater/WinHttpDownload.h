@@ -1,7 +1,8 @@
 #pragma once
 // The updater's HTTP through WinHTTP: a HEAD request for the file's length, then the
-// download itself, resumable with Range requests and held to a speed limit.  Synchronous:
-// the window runs it on a thread of its own.
+// download itself, resumable with Range requests and held to a speed limit.  http or https
+// with the system's certificate checks; redirects followed as the program follows them.
+// Synchronous: the window runs it on a thread of its own.
 #include <windows.h>
 
 #include <atomic>
@@ -29,7 +30,7 @@ class WinHttpDownload {
   static constexpr int kSendTimeoutMs = 10000;
   static constexpr int kReceiveTimeoutMs = 5000;
 
-  explicit WinHttpDownload(const std::string& url);  // GBK
+  explicit WinHttpDownload(const std::string& url);  // GBK; an address WinHTTP cannot read fails every request
   ~WinHttpDownload();
   WinHttpDownload(const WinHttpDownload&) = delete;
   WinHttpDownload& operator=(const WinHttpDownload&) = delete;
@@ -43,7 +44,6 @@ class WinHttpDownload {
   DownloadEnd download(HANDLE file, std::int64_t total, DownloadShared& shared);
 
  private:
-  struct Target;
   struct HandleCloser {
     void operator()(void* handle) const;
   };
@@ -56,8 +56,10 @@ class WinHttpDownload {
     DWORD status = 0;
   };
   Exchange send(const wchar_t* verb, std::int64_t rangeFrom);
+  // One request to `url`, no redirect followed; a compressed reply counts as a failure.
+  Exchange sendOnce(const wchar_t* verb, const std::string& url, std::int64_t rangeFrom);
 
-  std::unique_ptr<Target> target_;  // null for an address WinHTTP cannot read
+  std::string url_;
   Handle session_;
 };
 

@@ -2,6 +2,7 @@
 
 #include "core/text/GbkLiteral.h"
 #include "data/DrawFormats.h"
+#include "data/service/SecureInitAddresses.h"
 
 namespace k3 {
 namespace {
@@ -30,6 +31,7 @@ bool DataServiceClient::init(const std::string& address, int appId, const std::f
     return false;
   }
   readInitConfig(initReply_, config_);
+  if (isHttpsAddress(address)) keepOnHttps(config_);
   newIssueUrl_ = config_.newIssueUrl;
   dataTransport_.configure(config_.drawUrl, appId);
   return true;

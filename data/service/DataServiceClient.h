@@ -25,8 +25,8 @@ class DataServiceClient {
 
   // The init call against `address`, up to kInitAttempts times; `letPendingEventsRun` runs
   // after each failed attempt so the window stays responsive.  On success the configuration
-  // is read and the data calls go to its draw address; on failure nothing changes but
-  // lastError.
+  // is read and the data calls go to its draw address (its addresses kept on https when
+  // `address` is https); on failure nothing changes but lastError.
   bool init(const std::string& address, int appId, const std::function<void()>& letPendingEventsRun = {});
   void getInitConfig(InitConfig& config) const { config = config_; }
   void readInitConfig(const ReplyDocument& reply, InitConfig& config) const;

@@ -416,6 +416,8 @@ struct ReplyHead {
   int status = 0;
   std::optional<std::int64_t> contentLength;
   bool chunked = false;
+  std::string location;
+  std::string contentEncoding;
 };
 
 std::optional<ReplyHead> readHead(ReplyReader& reader) {
@@ -446,6 +448,12 @@ std::optional<ReplyHead> readHead(ReplyReader& reader) {
       head.contentLength = length;
     } else if (equalsIgnoringCase(name, "Transfer-Encoding")) {
       head.chunked = endsWithChunkedCoding(value);
+    } else if (equalsIgnoringCase(name, "Location")) {
+      head.location = std::string(value);
+    } else if (equalsIgnoringCase(name, "Content-Encoding")) {
+      // Codings may be listed over several fields; together they are one list.
+      if (!head.contentEncoding.empty()) head.contentEncoding += ", ";
+      head.contentEncoding += value;
     }
   }
 }
@@ -509,18 +517,23 @@ PosixHttpClient::PosixHttpClient(HttpTimeouts timeouts, std::string userAgent)
     : timeouts_(timeouts), userAgent_(std::move(userAgent)) {}
 
 HttpReply PosixHttpClient::post(const std::string& url, const HttpHeaders& headers, const std::string& body) {
-  return exchange("POST", url, headers, &body);
+  return exchange({"POST", url, headers, &body});
 }
 
-HttpReply PosixHttpClient::get(const std::string& url) { return exchange("GET", url, {}, nullptr); }
+HttpReply PosixHttpClient::get(const std::string& url) { return exchange({"GET", url, {}, nullptr}); }
 
-HttpReply PosixHttpClient::head(const std::string& url) { return exchange("HEAD", url, {}, nullptr); }
+HttpReply PosixHttpClient::head(const std::string& url) { return exchange({"HEAD", url, {}, nullptr}); }
 
-HttpReply PosixHttpClient::exchange(const char* method, const std::string& url, const HttpHeaders& headers,
-                                    const std::string* body) {
-  const auto parsed = parseUrl(url);
+HttpReply PosixHttpClient::exchange(SingleRequest request) {
+  return exchangeFollowingRedirects(std::move(request), kMaxBodyBytes,
+                                    [this](const SingleRequest& single) { return exchangeOnce(single); });
+}
+
+SingleReply PosixHttpClient::exchangeOnce(const SingleRequest& single) const {
+  const std::string_view method = single.method;
+  const auto parsed = parseUrl(single.url);
   if (!parsed) return {};
-  const auto request = buildRequest(method, *parsed, headers, body, userAgent_);
+  const auto request = buildRequest(method, *parsed, single.headers, single.body, userAgent_);
   if (!request) return {};
 
   const Deadline connectDeadline(timeouts_.connectMs);
@@ -553,11 +566,13 @@ HttpReply PosixHttpClient::exchange(const char* method, const std::string& url, 
     if (!complete) return {};
   }
 
-  HttpReply reply;
-  reply.exchanged = true;
-  reply.status = head->status;
-  reply.body = std::move(replyBody);
-  reply.contentLength = head->contentLength.value_or(-1);
+  SingleReply reply;
+  reply.reply.exchanged = true;
+  reply.reply.status = head->status;
+  reply.reply.body = std::move(replyBody);
+  reply.reply.contentLength = head->contentLength.value_or(-1);
+  reply.location = std::move(head->location);
+  reply.contentEncoding = std::move(head->contentEncoding);
   return reply;
 }
 

@@ -1,10 +1,12 @@
 #pragma once
-// HTTP/1.1 over plain sockets for the command-line tools and the tests.  One connection per
-// exchange; every wait is bounded by the time-outs, so a dead or dribbling server never holds
-// the caller for good.
+// HTTP/1.1 over plain sockets for the command-line tools and the tests (no https).  One
+// connection per exchange; redirects and compressed replies as the Windows client handles
+// them.  Every wait is bounded by the time-outs, so a dead or dribbling server never holds the
+// caller for good.
 #include <string>
 
 #include "platform/HttpClient.h"
+#include "platform/http/FollowedExchange.h"
 
 namespace k3 {
 
@@ -24,7 +26,8 @@ class PosixHttpClient : public HttpClient {
   HttpReply head(const std::string& url) override;
 
  private:
-  HttpReply exchange(const char* method, const std::string& url, const HttpHeaders& headers, const std::string* body);
+  HttpReply exchange(SingleRequest request);
+  SingleReply exchangeOnce(const SingleRequest& request) const;
 
   HttpTimeouts timeouts_;
   std::string userAgent_;

@@ -12,6 +12,7 @@
 
 #include "platform/win32/WideText.h"
 #include "platform/win32/Win32Error.h"
+#include "platform/win32/WinHttpSession.h"
 
 namespace k3 {
 namespace {
@@ -70,35 +71,6 @@ bool isToken(std::string_view name) {
 
 bool isFieldValue(std::string_view value) { return value.find_first_of(std::string_view("\r\n\0", 3)) == value.npos; }
 
-struct Url {
-  std::wstring host;
-  INTERNET_PORT port = INTERNET_DEFAULT_HTTP_PORT;
-  std::wstring target;  // path and query
-};
-
-std::optional<Url> crackUrl(const std::string& url) {
-  const std::wstring wide = toWide(url);
-  URL_COMPONENTS parts{};
-  parts.dwStructSize = sizeof parts;
-  // Non-zero lengths ask for pointers into `wide` instead of copies.
-  parts.dwSchemeLength = static_cast<DWORD>(-1);
-  parts.dwHostNameLength = static_cast<DWORD>(-1);
-  parts.dwUrlPathLength = static_cast<DWORD>(-1);
-  parts.dwExtraInfoLength = static_cast<DWORD>(-1);
-  if (!::WinHttpCrackUrl(wide.c_str(), static_cast<DWORD>(wide.size()), 0, &parts)) return std::nullopt;
-  if (parts.nScheme != INTERNET_SCHEME_HTTP || parts.lpszHostName == nullptr || parts.dwHostNameLength == 0) {
-    return std::nullopt;
-  }
-  Url cracked;
-  cracked.host.assign(parts.lpszHostName, parts.dwHostNameLength);
-  cracked.port = parts.nPort;
-  if (parts.lpszUrlPath != nullptr) cracked.target.assign(parts.lpszUrlPath, parts.dwUrlPathLength);
-  if (parts.lpszExtraInfo != nullptr) cracked.target.append(parts.lpszExtraInfo, parts.dwExtraInfoLength);
-  cracked.target = cracked.target.substr(0, cracked.target.find(L'#'));  // a fragment stays with the client
-  if (cracked.target.empty() || cracked.target.front() != L'/') cracked.target.insert(0, L"/");
-  return cracked;
-}
-
 // Caller's headers go in as given; the first of each name replaces WinHTTP's own (User-Agent,
 // Connection), a repeated name is added beside it.  Host and the body's framing stay WinHTTP's.
 bool addHeaders(HINTERNET request, const HttpHeaders& headers) {
@@ -137,15 +109,6 @@ void CALLBACK onRequestStatus(HINTERNET, DWORD_PTR context, DWORD status, LPVOID
   if (!sending->at) sending->at = SteadyClock::now();
 }
 
-std::optional<std::wstring> queryTextHeader(HINTERNET request, DWORD which) {
-  wchar_t text[64];
-  DWORD size = sizeof text;
-  if (!::WinHttpQueryHeaders(request, which, WINHTTP_HEADER_NAME_BY_INDEX, text, &size, WINHTTP_NO_HEADER_INDEX)) {
-    return std::nullopt;  // absent, or longer than any sane value
-  }
-  return std::wstring(text, size / sizeof(wchar_t));
-}
-
 std::optional<std::int64_t> parseContentLength(std::wstring_view text) {
   while (!text.empty() && (text.front() == L' ' || text.front() == L'\t')) text.remove_prefix(1);
   while (!text.empty() && (text.back() == L' ' || text.back() == L'\t')) text.remove_suffix(1);
@@ -167,26 +130,32 @@ bool hasNoBody(std::wstring_view verb, DWORD status) {
 void Win32HttpClient::SessionCloser::operator()(void* session) const { ::WinHttpCloseHandle(session); }
 
 Win32HttpClient::Win32HttpClient(HttpTimeouts timeouts, const std::string& userAgent) : timeouts_(timeouts) {
-  session_.reset(::WinHttpOpen(toWide(userAgent).c_str(), WINHTTP_ACCESS_TYPE_DEFAULT_PROXY, WINHTTP_NO_PROXY_NAME,
-                               WINHTTP_NO_PROXY_BYPASS, 0));
-  if (!session_) logLastError(L"WinHttpOpen");
+  session_.reset(openWinHttpSession(toWide(userAgent).c_str()));
 }
 
 Win32HttpClient::~Win32HttpClient() = default;
 
 HttpReply Win32HttpClient::post(const std::string& url, const HttpHeaders& headers, const std::string& body) {
-  return exchange(L"POST", url, headers, &body);
+  return exchange({"POST", url, headers, &body});
 }
 
-HttpReply Win32HttpClient::get(const std::string& url) { return exchange(L"GET", url, {}, nullptr); }
+HttpReply Win32HttpClient::get(const std::string& url) { return exchange({"GET", url, {}, nullptr}); }
 
-HttpReply Win32HttpClient::head(const std::string& url) { return exchange(L"HEAD", url, {}, nullptr); }
+HttpReply Win32HttpClient::head(const std::string& url) { return exchange({"HEAD", url, {}, nullptr}); }
 
-HttpReply Win32HttpClient::exchange(const wchar_t* verb, const std::string& url, const HttpHeaders& headers,
-                                    const std::string* body) {
+HttpReply Win32HttpClient::exchange(SingleRequest request) {
+  return exchangeFollowingRedirects(std::move(request), kMaxBodyBytes,
+                                    [this](const SingleRequest& single) { return exchangeOnce(single); });
+}
+
+SingleReply Win32HttpClient::exchangeOnce(const SingleRequest& single) {
   if (!session_) return {};
-  const auto cracked = crackUrl(url);
+  const auto cracked = crackHttpUrl(single.url);
   if (!cracked) return {};
+  const std::wstring method = toWide(single.method);
+  const wchar_t* verb = method.c_str();
+  const std::string* body = single.body;
+  const HttpHeaders& headers = single.headers;
   if (body != nullptr && body->size() > MAXDWORD) return {};
 
   const InternetHandle connection(::WinHttpConnect(session_.get(), cracked->host.c_str(), cracked->port, 0));
@@ -194,8 +163,11 @@ HttpReply Win32HttpClient::exchange(const wchar_t* verb, const std::string& url,
     logLastError(L"WinHttpConnect");
     return {};
   }
-  const InternetHandle request(::WinHttpOpenRequest(connection.get(), verb, cracked->target.c_str(), nullptr,
-                                                    WINHTTP_NO_REFERER, WINHTTP_DEFAULT_ACCEPT_TYPES, 0));
+  // A secure request gets the system's certificate checks, and no flag ever switches them off:
+  // a certificate that does not check out fails the exchange.
+  const InternetHandle request(::WinHttpOpenRequest(connection.get(), verb, cracked->path.c_str(), nullptr,
+                                                    WINHTTP_NO_REFERER, WINHTTP_DEFAULT_ACCEPT_TYPES,
+                                                    cracked->secure ? WINHTTP_FLAG_SECURE : 0));
   if (!request.valid()) {
     logLastError(L"WinHttpOpenRequest");
     return {};
@@ -208,6 +180,7 @@ HttpReply Win32HttpClient::exchange(const wchar_t* verb, const std::string& url,
     logLastError(L"WinHttpSetTimeouts");
     return {};
   }
+  // Redirects are followed by the caller, by rules that do not depend on the Windows version.
   DWORD noRedirects = WINHTTP_DISABLE_REDIRECTS;
   if (!::WinHttpSetOption(request.get(), WINHTTP_OPTION_DISABLE_FEATURE, &noRedirects, sizeof noRedirects)) {
     logLastError(L"WinHttpSetOption");
@@ -222,7 +195,7 @@ HttpReply Win32HttpClient::exchange(const wchar_t* verb, const std::string& url,
   void* bodyBytes = body != nullptr && !body->empty() ? const_cast<char*>(body->data()) : WINHTTP_NO_REQUEST_DATA;
   if (!::WinHttpSendRequest(request.get(), WINHTTP_NO_ADDITIONAL_HEADERS, 0, bodyBytes, bodySize, bodySize,
                             reinterpret_cast<DWORD_PTR>(&sending))) {
-    logLastError(L"WinHttpSendRequest");  // no connection, refused, timed out
+    logLastError(L"WinHttpSendRequest");  // no connection, refused, timed out, certificate refused
     return {};
   }
   const Deadline deadline(sending.at.value_or(sendCalled), replyMs);
@@ -243,11 +216,11 @@ HttpReply Win32HttpClient::exchange(const wchar_t* verb, const std::string& url,
     return {};
   }
   std::optional<std::int64_t> contentLength;
-  if (const auto text = queryTextHeader(request.get(), WINHTTP_QUERY_CONTENT_LENGTH)) {
+  if (const auto text = winHttpHeader(request.get(), WINHTTP_QUERY_CONTENT_LENGTH)) {
     contentLength = parseContentLength(*text);
     if (!contentLength) return {};
   }
-  const bool hasTransferCoding = queryTextHeader(request.get(), WINHTTP_QUERY_TRANSFER_ENCODING).has_value();
+  const bool hasTransferCoding = winHttpHeader(request.get(), WINHTTP_QUERY_TRANSFER_ENCODING).has_value();
 
   std::string replyBody;
   if (!hasNoBody(verb, status)) {
@@ -283,11 +256,13 @@ HttpReply Win32HttpClient::exchange(const wchar_t* verb, const std::string& url,
     if (contentLength && !hasTransferCoding && static_cast<std::int64_t>(replyBody.size()) != *contentLength) return {};
   }
 
-  HttpReply reply;
-  reply.exchanged = true;
-  reply.status = static_cast<int>(status);
-  reply.body = std::move(replyBody);
-  reply.contentLength = contentLength.value_or(-1);
+  SingleReply reply;
+  reply.reply.exchanged = true;
+  reply.reply.status = static_cast<int>(status);
+  reply.reply.body = std::move(replyBody);
+  reply.reply.contentLength = contentLength.value_or(-1);
+  reply.location = fromWide(winHttpHeader(request.get(), WINHTTP_QUERY_LOCATION).value_or(L""));
+  reply.contentEncoding = fromWide(winHttpHeader(request.get(), WINHTTP_QUERY_CONTENT_ENCODING).value_or(L""));
   return reply;
 }
 

@@ -1,11 +1,13 @@
 #pragma once
-// HTTP exchanges through WinHTTP, synchronous.  Every wait is bounded by the time-outs, so a
-// dead or dribbling server never freezes the window for good.
+// HTTP and HTTPS exchanges through WinHTTP, synchronous, with the system's certificate checks.
+// Redirects are followed and compressed replies decoded (FollowedExchange.h).  Every wait is
+// bounded by the time-outs, so a dead or dribbling server never freezes the window for good.
 #include <cstddef>
 #include <memory>
 #include <string>
 
 #include "platform/HttpClient.h"
+#include "platform/http/FollowedExchange.h"
 
 namespace k3 {
 
@@ -31,7 +33,9 @@ class Win32HttpClient : public HttpClient {
     void operator()(void* session) const;
   };
 
-  HttpReply exchange(const wchar_t* verb, const std::string& url, const HttpHeaders& headers, const std::string* body);
+  HttpReply exchange(SingleRequest request);
+  // One exchange with the time-outs; each redirect gets the time-outs anew.
+  SingleReply exchangeOnce(const SingleRequest& request);
 
   HttpTimeouts timeouts_;
   std::unique_ptr<void, SessionCloser> session_;

@@ -52,6 +52,26 @@ TEST_F(ClientTest, InitReadsTheConfigurationAndPointsTheDataCallsAtItsAddress) {
   EXPECT_EQ(service.gets, Texts{FakeDataService::kNewIssueUrl});
 }
 
+TEST_F(ClientTest, InitOverHttpsKeepsTheServiceAddressesOnHttps) {
+  // A service behind a TLS proxy names itself with http addresses.
+  service.setInitData({{"drawurl", "http://draws.example.com:19443/"},
+                       {"newphase", "http://draws.example.com:19443/newphase"},
+                       {"advert1", "HTTP://draws.example.com/trend"},
+                       {"advert2", ""},
+                       {"version", "1.0.3"},
+                       {"proupurl", "http://draws.example.com:80/download/k3.exe"},
+                       {"seo", ""}});
+  ASSERT_TRUE(client.init("https://draws.example.com:19443/appinit.php", 1001));
+  EXPECT_EQ(config(), (InitConfig{"https://draws.example.com:19443/", "https://draws.example.com:19443/newphase",
+                                  "https://draws.example.com/trend", "", "1.0.3",
+                                  "https://draws.example.com/download/k3.exe", ""}));
+  Texts items;
+  ASSERT_TRUE(client.newestDrawItems(items));
+  EXPECT_EQ(service.calls.back().url, "https://draws.example.com:19443/");
+  client.newestIssue();
+  EXPECT_EQ(service.gets, Texts{"https://draws.example.com:19443/newphase"});
+}
+
 TEST_F(ClientTest, InitSucceedingAtTheFourthAttemptMakesNoFifth) {
   for (int i = 0; i < 3; ++i) service.handshakeScript.push_back({});
   ASSERT_TRUE(initialize());

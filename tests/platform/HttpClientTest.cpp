@@ -5,7 +5,9 @@
 
 #include <chrono>
 #include <functional>
+#include <sstream>
 
+#include "tests/platform/CompressedBytes.h"
 #include "tests/platform/MakeHttpClient.h"
 #include "tests/platform/TestHttpServer.h"
 
@@ -64,8 +66,6 @@ TEST(HttpClientTest, GetReadsTheBodyInEveryFraming) {
        "no such x", 9},
       {"server error", replyOf("HTTP/1.1 500 Internal Server Error\r\n\r\nboom"), 500, "boom", -1},
       {"no content", keptOpen("HTTP/1.1 204 No Content\r\n\r\n"), 204, "", -1},
-      {"redirect", replyOf("HTTP/1.1 302 Found\r\nLocation: /elsewhere\r\nContent-Length: 5\r\n\r\nmoved"), 302,
-       "moved", 5},
       {"one mebibyte",
        ScriptedReply{.pieces = {"HTTP/1.1 200 OK\r\nContent-Length: 1048579\r\n\r\n"}, .fillerBytes = 1048579}, 200,
        std::string(1048579, 'x'), 1048579},
@@ -184,12 +184,129 @@ TEST(HttpClientTest, HeadReadsTheLengthAndNoBody) {
   EXPECT_LT(took, kGenerousBound);
 }
 
-TEST(HttpClientTest, RedirectIsReturnedNotFollowed) {
-  TestHttpServer server(replyOf("HTTP/1.1 301 Moved Permanently\r\nLocation: /new\r\nContent-Length: 0\r\n\r\n"));
-  const HttpReply reply = makeHttpClient(kPatient)->get(server.url("/old"));
+// The scripted server hangs up after each reply; saying so keeps a client from sending the
+// next request of the chain on a connection that is closing under it.
+std::string redirectTo(int status, const std::string& location) {
+  return "HTTP/1.1 " + std::to_string(status) + " Moved\r\nLocation: " + location +
+         "\r\nConnection: close\r\nContent-Length: 5\r\n\r\nmoved";
+}
+
+TEST(HttpClientTest, RedirectsAreFollowedWithTheRequestTheirStatusAsks) {
+  struct Case {
+    int status;
+    const char* location;
+    const char* method;  // of the second request
+    const char* body;
+  };
+  const Case cases[] = {
+      {307, "/new?x=1", "POST", "DATA=GETRAND?1"},
+      {308, "new?x=1", "POST", "DATA=GETRAND?1"},
+      {301, "/new?x=1", "GET", ""},
+      {302, "/new?x=1", "GET", ""},
+      {303, "/new?x=1", "GET", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.status);
+    TestHttpServer server(
+        {replyOf(redirectTo(c.status, c.location)), replyOf("HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\nok")});
+    const HttpReply reply = makeHttpClient(kPatient)->post(
+        server.url("/old"), {{"Content-Type", "application/x-www-form-urlencoded"}}, "DATA=GETRAND?1");
+    EXPECT_TRUE(reply.exchanged);
+    EXPECT_EQ(reply.status, 200);
+    EXPECT_EQ(reply.body, "ok");
+    const auto requests = server.requests();
+    ASSERT_EQ(requests.size(), 2u);
+    EXPECT_EQ(requests[1].method, c.method);
+    EXPECT_EQ(requests[1].target, "/new?x=1");
+    EXPECT_EQ(requests[1].body, c.body);
+    // The form's type goes with its body.
+    EXPECT_EQ(requests[1].values("Content-Type").size(), std::string(c.body).empty() ? 0u : 1u);
+  }
+}
+
+TEST(HttpClientTest, RedirectToAnotherServerIsFollowed) {
+  TestHttpServer target(replyOf("HTTP/1.1 200 OK\r\nContent-Length: 11\r\n\r\n20261212041"));
+  TestHttpServer moved(replyOf(redirectTo(301, target.url("/newphase"))));
+  const HttpReply reply = makeHttpClient(kPatient)->get(moved.url("/newphase.php"));
   EXPECT_TRUE(reply.exchanged);
-  EXPECT_EQ(reply.status, 301);
-  EXPECT_EQ(server.requests().size(), 1u);
+  EXPECT_EQ(reply.body, "20261212041");
+  ASSERT_EQ(target.requests().size(), 1u);
+  EXPECT_EQ(target.requests()[0].values("Host"),
+            std::vector<std::string>{"127.0.0.1:" + std::to_string(target.port())});
+}
+
+TEST(HttpClientTest, FiveRedirectsAreFollowedASixthFailsTheCall) {
+  for (const int redirects : {5, 6}) {
+    SCOPED_TRACE(redirects);
+    std::vector<ScriptedReply> script;
+    for (int i = 1; i <= redirects; ++i) script.push_back(replyOf(redirectTo(302, "/hop" + std::to_string(i))));
+    script.push_back(replyOf("HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\nok"));
+    TestHttpServer server(script);
+    const HttpReply reply = makeHttpClient(kPatient)->get(server.url("/"));
+    EXPECT_EQ(reply.exchanged, redirects == 5);
+    EXPECT_EQ(reply.body, redirects == 5 ? "ok" : "");
+    EXPECT_EQ(server.requests().size(), 6u);  // never a seventh
+  }
+}
+
+TEST(HttpClientTest, RedirectsThatCannotBeFollowed) {
+  // A redirect to a scheme we do not speak fails the call; one without a Location is the answer.
+  TestHttpServer elsewhere(replyOf(redirectTo(302, "ftp://127.0.0.1/file")));
+  EXPECT_FALSE(makeHttpClient(kPatient)->get(elsewhere.url("/")).exchanged);
+  EXPECT_EQ(elsewhere.requests().size(), 1u);
+
+  TestHttpServer nowhere(replyOf("HTTP/1.1 302 Found\r\nContent-Length: 5\r\n\r\nmoved"));
+  const HttpReply reply = makeHttpClient(kPatient)->get(nowhere.url("/"));
+  EXPECT_TRUE(reply.exchanged);
+  EXPECT_EQ(reply.status, 302);
+  EXPECT_EQ(reply.body, "moved");
+}
+
+TEST(HttpClientTest, CompressedRepliesAreDecoded) {
+  const std::string page = "<html>" + std::string(5000, 'k') + "</html>";
+  const std::pair<const char*, std::string> cases[] = {
+      {"gzip", compressed(page, Wrapper::Gzip)},
+      {"deflate", compressed(page, Wrapper::Zlib)},
+      {"deflate", compressed(page, Wrapper::Raw)},
+  };
+  for (const auto& [coding, bytes] : cases) {
+    SCOPED_TRACE(coding);
+    TestHttpServer server(replyOf("HTTP/1.1 200 OK\r\nContent-Encoding: " + std::string(coding) +
+                                  "\r\nContent-Length: " + std::to_string(bytes.size()) + "\r\n\r\n" + bytes));
+    const HttpReply reply = makeHttpClient(kPatient)->get(server.url("/trend"));
+    EXPECT_TRUE(reply.exchanged);
+    EXPECT_EQ(reply.body, page);
+    EXPECT_EQ(reply.contentLength, static_cast<std::int64_t>(page.size()));
+    // Asked for, as the caller named no codings.
+    ASSERT_EQ(server.requests().size(), 1u);
+    EXPECT_EQ(server.requests()[0].values("Accept-Encoding"), std::vector<std::string>{"gzip, deflate"});
+  }
+  // Chunked and compressed, in answer to a caller that asked for deflate itself.
+  const std::string deflated = compressed(page, Wrapper::Zlib);
+  std::ostringstream chunked;
+  chunked << "HTTP/1.1 200 OK\r\nContent-Encoding: deflate\r\nTransfer-Encoding: chunked\r\n\r\n"
+          << std::hex << deflated.size() << "\r\n"
+          << deflated << "\r\n0\r\n\r\n";
+  TestHttpServer server(keptOpen(chunked.str()));
+  const HttpReply reply = makeHttpClient(kPatient)->post(server.url("/"), {{"Accept-Encoding", "deflate"}}, "DATA=x");
+  EXPECT_EQ(reply.body, page);
+  EXPECT_EQ(server.requests()[0].values("Accept-Encoding"), std::vector<std::string>{"deflate"});
+}
+
+TEST(HttpClientTest, CompressedRepliesThatCannotBeReadFailTheExchange) {
+  const std::string gzip = compressed(std::string(1000, 'k'), Wrapper::Gzip);
+  const std::pair<const char*, std::string> cases[] = {
+      {"a coding we never asked for", "HTTP/1.1 200 OK\r\nContent-Encoding: br\r\nContent-Length: 4\r\n\r\nabcd"},
+      {"gzip that is none", "HTTP/1.1 200 OK\r\nContent-Encoding: gzip\r\nContent-Length: 4\r\n\r\nabcd"},
+      {"gzip cut short", "HTTP/1.1 200 OK\r\nContent-Encoding: gzip\r\n\r\n" + gzip.substr(0, gzip.size() / 2)},
+  };
+  for (const auto& [name, bytes] : cases) {
+    SCOPED_TRACE(name);
+    TestHttpServer server(replyOf(bytes));
+    const HttpReply reply = makeHttpClient(kPatient)->get(server.url("/"));
+    EXPECT_FALSE(reply.exchanged);
+    EXPECT_EQ(reply.body, "");
+  }
 }
 
 TEST(HttpClientTest, OneClientMakesExchangesOneAfterAnother) {
@@ -241,7 +358,6 @@ TEST(HttpClientTest, UnusableAddressesFailWithoutARequest) {
   const std::string urls[] = {
       "",
       "127.0.0.1:" + port + "/",
-      "https://127.0.0.1:" + port + "/",
       "ftp://127.0.0.1:" + port + "/",
       "http://",
       "http:///path",

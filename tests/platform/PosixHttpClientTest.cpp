@@ -97,5 +97,14 @@ TEST(PosixHttpClientTest, HostNamesAreResolved) {
   EXPECT_EQ(requests[0].values("Host"), std::vector<std::string>{"localhost:" + std::to_string(server.port())});
 }
 
+TEST(PosixHttpClientTest, HttpsIsNotSpokenHereNorRedirectedTo) {
+  TestHttpServer server(replyOf("HTTP/1.1 200 OK\r\nContent-Length: 0\r\n\r\n"));
+  EXPECT_FALSE(PosixHttpClient(kPatient).get("https://127.0.0.1:" + std::to_string(server.port()) + "/").exchanged);
+  EXPECT_EQ(server.requests().size(), 0u);
+
+  TestHttpServer moved(replyOf("HTTP/1.1 302 Found\r\nLocation: https://127.0.0.1:1/\r\nContent-Length: 0\r\n\r\n"));
+  EXPECT_FALSE(PosixHttpClient(kPatient).get(moved.url("/")).exchanged);
+}
+
 }  // namespace
 }  // namespace k3::test

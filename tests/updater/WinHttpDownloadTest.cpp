@@ -70,6 +70,60 @@ TEST(WinHttpDownload, HeadAsksForTheLengthWithTheUpdatersHeaders) {
             std::vector<std::string>{"Mozilla/4.0 (compatible; MSIE 6.0; Windows NT 5.1; SV1)"});
   EXPECT_EQ(requests[0].values("Accept-Language"), std::vector<std::string>{"zh-cn"});
   EXPECT_EQ(requests[0].values("Connection"), std::vector<std::string>{"Keep-Alive"});
+  // The file's own bytes: lengths and ranges count them.
+  EXPECT_EQ(requests[0].values("Accept-Encoding"), std::vector<std::string>{"identity"});
+}
+
+TEST(WinHttpDownload, RedirectsAreFollowedForTheHeadAndTheResumedDownload) {
+  const std::string body = bodyOf(50'000);
+  constexpr std::size_t kHave = 20'000;
+  // Each reply says that the scripted server hangs up after it: no request of the chain goes
+  // out on a connection that is closing.
+  const std::string moved =
+      "HTTP/1.1 302 Found\r\nLocation: /release/k3.exe\r\nConnection: close\r\nContent-Length: 0\r\n\r\n";
+  const std::string head =
+      "HTTP/1.1 200 OK\r\nConnection: close\r\nContent-Length: " + std::to_string(body.size()) + "\r\n\r\n";
+  TestHttpServer server(
+      {replyOf(moved), replyOf(head), replyOf(moved), replyOf(partHead(kHave, body.size()) + body.substr(kHave))});
+  WinHttpDownload http(server.url("/download/k3.exe"));
+  EXPECT_EQ(http.contentLength(), static_cast<std::int64_t>(body.size()));
+  DownloadFile file;
+  file.write(body.substr(0, kHave));
+  DownloadShared shared;
+  shared.received = kHave;
+  EXPECT_EQ(http.download(file.handle(), body.size(), shared), DownloadEnd::Complete);
+  EXPECT_TRUE(file.bytes() == body);
+  const auto requests = server.requests();
+  ASSERT_EQ(requests.size(), 4u);
+  EXPECT_EQ(requests[1].method, "HEAD");
+  EXPECT_EQ(requests[1].target, "/release/k3.exe");
+  EXPECT_EQ(requests[3].method, "GET");
+  EXPECT_EQ(requests[3].target, "/release/k3.exe");
+  EXPECT_EQ(requests[3].values("Range"), std::vector<std::string>{"bytes=20000-"});
+}
+
+TEST(WinHttpDownload, RedirectsItMustNotFollowFailTheRequest) {
+  std::vector<ScriptedReply> loop(
+      7, replyOf("HTTP/1.1 302 Found\r\nLocation: /again\r\nConnection: close\r\nContent-Length: 0\r\n\r\n"));
+  const std::pair<const char*, std::vector<ScriptedReply>> cases[] = {
+      {"a sixth redirect", loop},
+      {"to another scheme", {replyOf("HTTP/1.1 302 Found\r\nLocation: ftp://127.0.0.1/k3.exe\r\n\r\n")}},
+  };
+  for (const auto& [name, script] : cases) {
+    TestHttpServer server(script);
+    EXPECT_EQ(WinHttpDownload(server.url("/k3.exe")).contentLength(), std::nullopt) << name;
+    EXPECT_LE(server.requests().size(), 6u) << name;
+  }
+}
+
+TEST(WinHttpDownload, ACompressedReplyIsNoDownload) {
+  const std::string body = bodyOf(1'000);
+  TestHttpServer server(replyOf("HTTP/1.1 200 OK\r\nContent-Encoding: gzip\r\nContent-Length: 1000\r\n\r\n" + body));
+  DownloadFile file;
+  DownloadShared shared;
+  EXPECT_EQ(WinHttpDownload(server.url("/k3.exe")).download(file.handle(), body.size(), shared),
+            DownloadEnd::Interrupted);
+  EXPECT_EQ(shared.received.load(), 0);
 }
 
 TEST(WinHttpDownload, OnlyA200WithALengthGivesOne) {
