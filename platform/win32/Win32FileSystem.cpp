@@ -20,6 +20,21 @@ std::wstring withoutTrailingSeparator(std::wstring path) {
 
 constexpr DWORD kChunk = 1 << 20;
 
+// Writes every byte in chunks WriteFile can take; false (logged) when one does not go in.
+bool writeAll(HANDLE file, const std::string& bytes) {
+  std::size_t done = 0;
+  while (done < bytes.size()) {
+    const DWORD want = static_cast<DWORD>(std::min<std::size_t>(bytes.size() - done, kChunk));
+    DWORD put = 0;
+    if (!::WriteFile(file, bytes.data() + done, want, &put, nullptr) || put == 0) {
+      logLastError(L"WriteFile");
+      return false;
+    }
+    done += put;
+  }
+  return true;
+}
+
 }  // namespace
 
 std::string Win32FileSystem::programDirectory() {
@@ -108,16 +123,7 @@ bool Win32FileSystem::writeFile(const std::string& path, const std::string& byte
     logLastError(L"CreateFileW for writing");
     return false;
   }
-  std::size_t done = 0;
-  while (done < bytes.size()) {
-    const DWORD want = static_cast<DWORD>(std::min<std::size_t>(bytes.size() - done, kChunk));
-    DWORD put = 0;
-    if (!::WriteFile(file.get(), bytes.data() + done, want, &put, nullptr) || put == 0) {
-      logLastError(L"WriteFile");
-      return false;
-    }
-    done += put;
-  }
+  if (!writeAll(file.get(), bytes)) return false;
   if (!::SetEndOfFile(file.get())) {
     logLastError(L"SetEndOfFile");
     return false;
@@ -133,17 +139,7 @@ bool Win32FileSystem::appendFile(const std::string& path, const std::string& byt
     logLastError(L"CreateFileW for appending");
     return false;
   }
-  std::size_t done = 0;
-  while (done < bytes.size()) {
-    const DWORD want = static_cast<DWORD>(std::min<std::size_t>(bytes.size() - done, kChunk));
-    DWORD put = 0;
-    if (!::WriteFile(file.get(), bytes.data() + done, want, &put, nullptr) || put == 0) {
-      logLastError(L"WriteFile(append)");
-      return false;
-    }
-    done += put;
-  }
-  return true;
+  return writeAll(file.get(), bytes);
 }
 
 bool Win32FileSystem::setHidden(const std::string& path) {

@@ -13,6 +13,7 @@
 #include "service/DrawCsv.h"
 #include "service/TrendCache.h"
 #include "tools/k3plan/DrawLines.h"
+#include "tools/k3plan/InputFile.h"
 
 namespace k3 {
 namespace {
@@ -29,19 +30,6 @@ constexpr char kUsage[] =
 int fail(const std::string& message) {
   std::cerr << "k3plan: " << message << "\n";
   return kBadInput;
-}
-
-bool readAll(const std::string& path, std::string& text) {
-  if (path == "-") {
-    text.assign(std::istreambuf_iterator<char>(std::cin), std::istreambuf_iterator<char>());
-    return !std::cin.bad();
-  }
-  std::ifstream file(path, std::ios::binary);
-  if (!file) return false;
-  std::ostringstream buffer;
-  buffer << file.rdbuf();
-  text = buffer.str();
-  return !file.bad();
 }
 
 // The draws of either file form, newest first; an error naming the line otherwise.
@@ -124,7 +112,7 @@ int runScoreboard(int argc, char** argv) {
     }
   }
   std::string text;
-  if (!readAll(drawsFile, text)) return fail("cannot read the draws file '" + drawsFile + "'");
+  if (!readWholeInput(drawsFile, text)) return fail("cannot read the draws file '" + drawsFile + "'");
   DrawHistory history;
   if (const std::string error = readHistory(text, history); !error.empty()) return fail(drawsFile + ": " + error);
 

@@ -17,6 +17,7 @@
 #include "plan/PlanReplay.h"
 #include "platform/posix/ConsoleMessageBoxes.h"
 #include "tools/k3plan/DrawLines.h"
+#include "tools/k3plan/InputFile.h"
 #include "tools/k3plan/ScoreboardCommand.h"
 
 namespace {
@@ -67,19 +68,6 @@ std::string parseArguments(int argc, char** argv, Options& options) {
     }
   }
   return {};
-}
-
-bool readAll(const std::string& path, std::string& text) {
-  if (path == "-") {
-    text.assign(std::istreambuf_iterator<char>(std::cin), std::istreambuf_iterator<char>());
-    return !std::cin.bad();
-  }
-  std::ifstream file(path, std::ios::binary);
-  if (!file) return false;
-  std::ostringstream buffer;
-  buffer << file.rdbuf();
-  text = buffer.str();
-  return !file.bad();
 }
 
 // Planner names are separated by spaces in the built-in list.
@@ -138,7 +126,8 @@ int main(int argc, char** argv) {
   }
 
   std::string text;
-  if (!readAll(options.drawsFile, text)) return fail("cannot read the draws file '" + options.drawsFile + "'");
+  if (!k3::readWholeInput(options.drawsFile, text))
+    return fail("cannot read the draws file '" + options.drawsFile + "'");
   const k3::DrawLinesResult draws = k3::parseDrawLines(text);
   if (!draws.error.empty()) return fail(options.drawsFile + ": " + draws.error);
 
