@@ -22,10 +22,11 @@ trap 'kill $server 2>/dev/null || true; rm -rf "$work"' EXIT
 server=$!
 for _ in $(seq 50); do curl -s -o /dev/null http://127.0.0.1:19260/newphase && break; sleep 0.2; done
 
-trace() { strace -f -qq -e trace=connect,sendto,write,writev,recvfrom,read,close -xx -s 1000000 -o "$work/trace.$1" "${@:2}"; }
+# LeakSanitizer cannot run under ptrace.
+trace() { ASAN_OPTIONS=detect_leaks=0 strace -f -qq -e trace=connect,sendto,write,writev,recvfrom,read,close -xx -s 1000000 -o "$work/trace.$1" "${@:2}"; }
 trace client build/fuzz/fuzz/seed_capture http://127.0.0.1:19260 1401
-trace pages curl -s -o /dev/null http://127.0.0.1:19260/newphase http://127.0.0.1:19260/trend \
-  "http://127.0.0.1:19260/trend?days=3" http://127.0.0.1:19260/nothing-here
+trace pages curl -s http://127.0.0.1:19260/newphase http://127.0.0.1:19260/trend \
+  "http://127.0.0.1:19260/trend?days=3" http://127.0.0.1:19260/nothing-here >/dev/null
 trace post curl -s -o /dev/null -d 'DATA=GETRAND?1765438123' http://127.0.0.1:19260/
 trace bad curl -s -o /dev/null -d 'DATA=00FF' http://127.0.0.1:19260/
 

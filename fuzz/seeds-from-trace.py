@@ -7,7 +7,7 @@ import re
 import sys
 
 work, out = sys.argv[1], sys.argv[2]
-CALL = re.compile(r'^\d+ +(connect|sendto|write|writev|recvfrom|read|close)\((\d+), (.*)\) += (-?\d+)')
+CALL = re.compile(r'^\d+ +(connect|sendto|write|writev|recvfrom|read|close)\((\d+)(?:, (.*))?\) += (-?\d+)')
 STRING = re.compile(r'"((?:\\x[0-9a-f]{2})*)"')
 
 
@@ -42,7 +42,12 @@ def save(target, data):
 
 
 def body(message):
-    return message.split(b'\r\n\r\n', 1)[1] if b'\r\n\r\n' in message else b''
+    """The first message's body, by its Content-Length (keep-alive puts more behind it)."""
+    if b'\r\n\r\n' not in message:
+        return b''
+    head, rest = message.split(b'\r\n\r\n', 1)
+    m = re.search(rb'(?i)\r\ncontent-length: *(\d+)', head)
+    return rest[:int(m.group(1))] if m else rest
 
 
 for path in sorted(glob.glob(os.path.join(work, 'trace.*'))):
