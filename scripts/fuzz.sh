@@ -6,7 +6,8 @@
 #                                        inputs, whichever comes first
 # Each target starts from its seeds in fuzz/seeds/<target> and keeps what it finds in
 # build/fuzz/corpus/<target>; fuzz/dict/ holds the dictionaries.  One line per target with its
-# runs, runs per second and coverage goes to the output and to build/fuzz/fuzz-report.txt.
+# runs, runs per second and coverage goes to the output and to build/fuzz/fuzz-report.txt (brief
+# runs, written anew) or build/fuzz/fuzz-long-report.txt (long runs, added to).
 set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")/.."
 
@@ -47,8 +48,12 @@ dictionary_of() {
   return 0
 }
 
-report=build/fuzz/fuzz-report.txt
-: >"$report"
+if [[ $long -eq 1 ]]; then
+  report=build/fuzz/fuzz-long-report.txt
+else
+  report=build/fuzz/fuzz-report.txt
+  : >"$report"
+fi
 status=0
 for target in "${targets[@]}"; do
   corpus=build/fuzz/corpus/$target
@@ -73,7 +78,7 @@ for target in "${targets[@]}"; do
   speed=$(sed -n 's/^stat::average_exec_per_sec: *//p' "$log" | tail -1)
   rss=$(sed -n 's/^stat::peak_rss_mb: *//p' "$log" | tail -1)
   coverage=$(grep -o 'cov: [0-9]* ft: [0-9]*' "$log" | tail -1)
-  line="$target: ${runs:-?} runs, ${speed:-?} runs/s, ${coverage:-cov: ? ft: ?}, peak ${rss:-?} MB"
+  line="$(date -u +%FT%TZ) $target: ${runs:-?} runs, ${speed:-?} runs/s, ${coverage:-cov: ? ft: ?}, peak ${rss:-?} MB"
   echo "$line"
   echo "$line" >>"$report"
 done
