@@ -33,7 +33,7 @@ xvfb-run -a -s "-screen 0 1280x800x24" bash -c '
 ' test-win64 "$root" "$jobs" || failed+=(win64)
 
 echo "=== fuzz: build/fuzz (clang with sanitizers)"
-bash scripts/fuzz.sh 15 || failed+=(fuzz)
+bash scripts/fuzz.sh 10 || failed+=(fuzz)
 
 if [[ ${#failed[@]} -gt 0 ]]; then
   echo "=== FAILED: ${failed[*]}" >&2

@@ -31,16 +31,7 @@ std::int64_t steadyMs() { return static_cast<std::int64_t>(::GetTickCount64()); 
 std::optional<std::int64_t> contentLengthOf(HINTERNET request) {
   const auto text = winHttpHeader(request, WINHTTP_QUERY_CONTENT_LENGTH);
   if (!text) return std::nullopt;
-  std::wstring_view digits = *text;
-  while (!digits.empty() && (digits.front() == L' ' || digits.front() == L'\t')) digits.remove_prefix(1);
-  while (!digits.empty() && (digits.back() == L' ' || digits.back() == L'\t')) digits.remove_suffix(1);
-  if (digits.empty() || digits.size() > 18) return std::nullopt;
-  std::int64_t length = 0;
-  for (const wchar_t c : digits) {
-    if (c < L'0' || c > L'9') return std::nullopt;
-    length = length * 10 + (c - L'0');
-  }
-  return length;
+  return parseContentLength(fromWide(*text));
 }
 
 bool writeAll(HANDLE file, const char* bytes, DWORD size) {
