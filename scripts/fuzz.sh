@@ -41,7 +41,7 @@ ninja -C build/fuzz "${targets[@]}"
 # The protocol's tokens serve every target that reads the service's or the client's bytes.
 dictionary_of() {
   case $1 in
-    service_request_fuzz | client_reply_fuzz | http_request_fuzz | envelope_fuzz | json_reply_fuzz | draw_formats_fuzz)
+    service_request_fuzz | client_reply_fuzz | http_request_fuzz | http_reply_fuzz | envelope_fuzz | json_reply_fuzz | draw_formats_fuzz)
       echo fuzz/dict/protocol.dict ;;
     *) [[ -f fuzz/dict/${1%_fuzz}.dict ]] && echo "fuzz/dict/${1%_fuzz}.dict" ;;
   esac
