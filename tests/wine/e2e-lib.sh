@@ -17,9 +17,9 @@ listening() { (exec 3<>"/dev/tcp/127.0.0.1/$1") 2>/dev/null; }
 
 # expect_ports_free PORT...: nothing listens yet on these loopback ports.
 expect_ports_free() {
-  local port
-  for port in "$@"; do
-    ! listening "$port" || fail "something already listens on 127.0.0.1:$port (is scripts/run.sh running?)"
+  local each_port
+  for each_port in "$@"; do
+    ! listening "$each_port" || fail "something already listens on 127.0.0.1:$each_port (is scripts/run.sh running?)"
   done
 }
 
@@ -27,13 +27,13 @@ expect_ports_free() {
 # on every PORT within 10 s; fails with ENDED-MESSAGE when it ends first, SILENT-MESSAGE when
 # the time runs out.
 wait_listening() {
-  local pid=$1 ended=$2 silent=$3 port all
+  local server_pid=$1 ended=$2 silent=$3 each_port all
   shift 3
   for _ in $(seq 200); do
     all=yes
-    for port in "$@"; do listening "$port" || { all=''; break; }; done
+    for each_port in "$@"; do listening "$each_port" || { all=''; break; }; done
     [[ -z $all ]] || return 0
-    kill -0 "$pid" 2>/dev/null || fail "$ended"
+    kill -0 "$server_pid" 2>/dev/null || fail "$ended"
     sleep 0.05
   done
   fail "$silent"
