@@ -81,8 +81,7 @@ for ((i = 1; i <= most; i++)); do
   start_window "$(printf 'chat%02d' "$i")" TXGuiFoundation "$(printf '计时群%02d' "$i")" \
     $((700 + 20 * (i % 10))) $((20 + 15 * i)) "${paste_delay[@]}"
 done
-(cd "$out/work" && exec wine "$program" >"$out/program.log" 2>&1) &
-program_pid=$!
+start_program_in "$out/work" "$out/program.log"
 ui wait-window "$caption" --timeout-ms 90000 >/dev/null || fail "no main window"
 until countdown_seconds "$(ui text "$caption" "$countdown_label" 2>/dev/null)" >/dev/null; do sleep 0.3; done
 ui click "$caption" 超级按钮_群发 >/dev/null

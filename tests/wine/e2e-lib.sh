@@ -1,6 +1,6 @@
 # What the end-to-end scripts share: time and deadlines, the service's port, screenshots, the
-# UI driver, the draws stored by k3drawd, the countdown text, the program's exit, failing and
-# cleaning up.  Sourced after wine-env.sh; the functions read the script's variables named
+# UI driver, starting k3drawd and the program, the draws stored by k3drawd, the countdown text,
+# the program's exit, failing and cleaning up.  Sourced after wine-env.sh; the functions read the script's variables named
 # beside them.
 # shellcheck shell=bash disable=SC2154 # the variables are the sourcing script's
 
@@ -15,6 +15,30 @@ deadline_in() { awk -v now="$(seconds)" -v span="$1" 'BEGIN { printf "%.3f", now
 # listening PORT: something accepts connections on the loopback port.
 listening() { (exec 3<>"/dev/tcp/127.0.0.1/$1") 2>/dev/null; }
 
+# expect_ports_free PORT...: nothing listens yet on these loopback ports.
+expect_ports_free() {
+  local each_port
+  for each_port in "$@"; do
+    ! listening "$each_port" || fail "something already listens on 127.0.0.1:$each_port (is scripts/run.sh running?)"
+  done
+}
+
+# wait_listening PID ENDED-MESSAGE SILENT-MESSAGE PORT...: the server PID accepts connections
+# on every PORT within 10 s; fails with ENDED-MESSAGE when it ends first, SILENT-MESSAGE when
+# the time runs out.
+wait_listening() {
+  local server_pid=$1 ended=$2 silent=$3 each_port all
+  shift 3
+  for _ in $(seq 200); do
+    all=yes
+    for each_port in "$@"; do listening "$each_port" || { all=''; break; }; done
+    [[ -z $all ]] || return 0
+    kill -0 "$server_pid" 2>/dev/null || fail "$ended"
+    sleep 0.05
+  done
+  fail "$silent"
+}
+
 # screenshot NAME: the whole display as $out/NAME.png.
 screenshot() {
   import -window root "$out/$1.png" || fail "could not take the screenshot $1.png"
@@ -24,6 +48,15 @@ screenshot() {
 # --- the service's draws ($k3drawd, its database $db and log $service_log, a folder $tmp) ---
 
 export_draws() { TZ=Asia/Shanghai "$k3drawd" export --db "$db" >"$tmp/export.csv" 2>>"$service_log"; }
+
+# start_draw_service PORT SEED: k3drawd serving $db on the loopback PORT with a simulated draw
+# every $draw_every_s s from SEED, its output added to $service_log; sets service_pid.
+start_draw_service() {
+  TZ=Asia/Shanghai "$k3drawd" serve --listen "127.0.0.1:$1" --db "$db" --seed "$2" \
+    --draw-every "$draw_every_s" --threads 2 >>"$service_log" 2>&1 &
+  service_pid=$!
+  wait_listening "$service_pid" "k3drawd ended before it listened" "k3drawd does not answer on port $1 within 10 s" "$1"
+}
 
 # draws_ending_at ISSUE COUNT: from the service's draws, the COUNT draws up to and including
 # the latest one with ISSUE, newest first, as the history list shows them ($tmp/rows.expected)
@@ -55,6 +88,30 @@ countdown_seconds() {
   echo $((10#${BASH_REMATCH[1]} * 60 + 10#${BASH_REMATCH[2]}))
 }
 
+# --- the program ($program, its main window $caption) ---------------------------------------
+
+# start_program_in FOLDER LOG: the program started in FOLDER, its output in LOG; sets program_pid.
+start_program_in() {
+  (cd "$1" && exec wine "$program" >"$2" 2>&1) &
+  program_pid=$!
+}
+
+# wait_until_loaded STARTED [DEADLINE]: the main window opens within $start_timeout_s and has
+# loaded once its countdown ($countdown_label) runs, as the timer starts after the draws are
+# in: by DEADLINE, or $start_timeout_s after the window opened.  Says how long after STARTED.
+wait_until_loaded() {
+  local since=$1 deadline=${2:-} countdown=''
+  ui wait-window "$caption" --timeout-ms $((start_timeout_s * 1000)) >/dev/null ||
+    fail "no main window within $start_timeout_s s"
+  [[ -n $deadline ]] || deadline=$(deadline_in "$start_timeout_s")
+  until countdown_seconds "$countdown" >/dev/null; do
+    before_deadline "$deadline" || fail "the countdown shows \"$countdown\" $start_timeout_s s after the start"
+    sleep 0.2
+    countdown=$(ui text "$caption" "$countdown_label" 2>/dev/null) || true
+  done
+  echo "  loaded $(elapsed_since "$since") s after the start"
+}
+
 # wait_for_exit WHAT LOG: the program this script started ($program_pid) ends with exit code 0
 # within $exit_timeout_s; its output LOG is shown when it does not.
 wait_for_exit() {
@@ -83,6 +140,15 @@ report_failure() {
   fi
   echo "--- top-level windows:" >&2
   wine "$uidriver" list --include-hidden >&2 2>/dev/null || true
+}
+
+# show_text FILE: a text with its line ends visible, for failure messages.
+show_text() { sed 's/\r$/␍/' "$1" | sed 's/^/    | /' >&2; }
+
+# show_log_tail TITLE LINES LOG...: the last LINES of the logs under TITLE, for failure messages.
+show_log_tail() {
+  echo "--- $1 (last lines):" >&2
+  tail -n "$2" "${@:3}" >&2 2>/dev/null || true
 }
 
 # stop_service: ends k3drawd ($service_pid) when it was started.

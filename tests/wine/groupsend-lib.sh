@@ -64,6 +64,16 @@ room_before_draw() {
   done
 }
 
+# show_chat_logs: the last lines of every chat window's log ($logs), for failure messages.
+show_chat_logs() {
+  local log
+  for log in "$logs"/*.log; do
+    [[ -e $log ]] || continue
+    echo "--- $(basename "$log") (last lines):" >&2
+    tail -n 12 "$log" | sed 's/^/    | /' >&2
+  done
+}
+
 log_of() { echo "$logs/$1.log"; }
 lines_of() { wc -l <"$(log_of "$1")"; }
 

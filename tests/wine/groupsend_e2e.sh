@@ -89,14 +89,8 @@ trap cleanup EXIT
 
 fail() {
   report_failure "$*"
-  local log
-  for log in "$logs"/*.log; do
-    [[ -e $log ]] || continue
-    echo "--- $(basename "$log") (last lines):" >&2
-    tail -n 12 "$log" | sed 's/^/    | /' >&2
-  done
-  echo "--- k3drawd log (last lines):" >&2
-  tail -n 10 "$service_log" >&2 2>/dev/null || true
+  show_chat_logs
+  show_log_tail 'k3drawd log' 10 "$service_log"
   exit 1
 }
 
@@ -144,20 +138,10 @@ expect_picture_deliveries() {
 
 # --- start ---------------------------------------------------------------------------------------
 
-for port in $fallback_port $primary_port; do
-  ! listening "$port" || fail "something already listens on 127.0.0.1:$port (is scripts/run.sh running?)"
-done
+expect_ports_free $fallback_port $primary_port
 
 echo "start k3drawd on 127.0.0.1:$fallback_port, a simulated draw every $draw_every_s s"
-TZ=Asia/Shanghai "$k3drawd" serve --listen "127.0.0.1:$fallback_port" --db "$db" --seed 1402 \
-  --draw-every "$draw_every_s" --threads 2 >"$service_log" 2>&1 &
-service_pid=$!
-for _ in $(seq 200); do
-  grep -q 'listening on' "$service_log" && break
-  kill -0 "$service_pid" 2>/dev/null || fail "k3drawd ended before it listened"
-  sleep 0.05
-done
-listening $fallback_port || fail "k3drawd does not answer on port $fallback_port within 10 s"
+start_draw_service $fallback_port 1402
 
 echo "open six windows: three chat windows, the QQ panel, a QQ verification window, a Notepad window"
 i=0
@@ -175,18 +159,8 @@ echo "start the program in an empty folder"
 work="$out/work"
 mkdir -p "$work"
 started=$(seconds)
-(cd "$work" && exec wine "$program" >"$out/program.log" 2>&1) &
-program_pid=$!
-ui wait-window "$caption" --timeout-ms $((start_timeout_s * 1000)) >/dev/null ||
-  fail "no main window within $start_timeout_s s"
-deadline=$(deadline_in "$start_timeout_s")
-countdown=
-until countdown_seconds "$countdown" >/dev/null; do
-  before_deadline "$deadline" || fail "the countdown shows \"$countdown\" $start_timeout_s s after the start"
-  sleep 0.2
-  countdown=$(ui text "$caption" "$countdown_label" 2>/dev/null) || true
-done
-echo "  loaded $(elapsed_since "$started") s after the start"
+start_program_in "$work" "$out/program.log"
+wait_until_loaded "$started"
 
 # --- the group-send window -----------------------------------------------------------------------
 

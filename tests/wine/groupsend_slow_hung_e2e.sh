@@ -85,18 +85,12 @@ trap cleanup EXIT
 
 fail() {
   report_failure "$*"
-  local log
-  for log in "$logs"/*.log; do
-    [[ -e $log ]] || continue
-    echo "--- $(basename "$log") (last lines):" >&2
-    tail -n 12 "$log" | sed 's/^/    | /' >&2
-  done
+  show_chat_logs
   if [[ -e $record ]]; then
     echo "--- the record:" >&2
     iconv -f GBK -t UTF-8 "$record" | sed 's/^/    | /' >&2 || true
   fi
-  echo "--- k3drawd log (last lines):" >&2
-  tail -n 10 "$service_log" >&2 2>/dev/null || true
+  show_log_tail 'k3drawd log' 10 "$service_log"
   exit 1
 }
 
@@ -171,19 +165,9 @@ expect_outcome() {
 
 # --- start ---------------------------------------------------------------------------------------
 
-for port in $fallback_port $primary_port; do
-  ! listening "$port" || fail "something already listens on 127.0.0.1:$port (is scripts/run.sh running?)"
-done
+expect_ports_free $fallback_port $primary_port
 echo "start k3drawd on 127.0.0.1:$fallback_port, a simulated draw every $draw_every_s s"
-TZ=Asia/Shanghai "$k3drawd" serve --listen "127.0.0.1:$fallback_port" --db "$db" --seed 2207 \
-  --draw-every "$draw_every_s" --threads 2 >"$service_log" 2>&1 &
-service_pid=$!
-for _ in $(seq 200); do
-  grep -q 'listening on' "$service_log" && break
-  kill -0 "$service_pid" 2>/dev/null || fail "k3drawd ended before it listened"
-  sleep 0.05
-done
-listening $fallback_port || fail "k3drawd does not answer on port $fallback_port within 10 s"
+start_draw_service $fallback_port 2207
 
 echo "open a slow chat window (it reads its paste $paste_delay_ms ms after Ctrl+V) and a normal one"
 start_window slow TXGuiFoundation 慢速消息群 800 20 --paste-delay-ms "$paste_delay_ms"
@@ -194,18 +178,8 @@ done
 
 echo "start the program"
 started=$(seconds)
-(cd "$work" && exec wine "$program" >"$out/program.log" 2>&1) &
-program_pid=$!
-ui wait-window "$caption" --timeout-ms $((start_timeout_s * 1000)) >/dev/null ||
-  fail "no main window within $start_timeout_s s"
-deadline=$(deadline_in "$start_timeout_s")
-countdown=
-until countdown_seconds "$countdown" >/dev/null; do
-  before_deadline "$deadline" || fail "the countdown shows \"$countdown\" $start_timeout_s s after the start"
-  sleep 0.2
-  countdown=$(ui text "$caption" "$countdown_label" 2>/dev/null) || true
-done
-echo "  loaded $(elapsed_since "$started") s after the start"
+start_program_in "$work" "$out/program.log"
+wait_until_loaded "$started"
 
 ui click "$caption" 超级按钮_群发 || fail "cannot click 超级按钮_群发"
 ui wait-window "$group_caption" --timeout-ms $((settle_timeout_s * 1000)) >/dev/null || fail "no window $group_caption"

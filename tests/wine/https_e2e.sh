@@ -90,12 +90,9 @@ trap cleanup EXIT
 
 fail() {
   report_failure "$*"
-  echo "--- nginx access log (last lines):" >&2
-  tail -n 30 "$access_log" >&2 2>/dev/null || true
-  echo "--- nginx error log (last lines):" >&2
-  tail -n 10 "$nginx_dir/error.log" >&2 2>/dev/null || true
-  echo "--- k3drawd logs (last lines):" >&2
-  tail -n 10 "$out"/k3drawd-*.log >&2 2>/dev/null || true
+  show_log_tail 'nginx access log' 30 "$access_log"
+  show_log_tail 'nginx error log' 10 "$nginx_dir/error.log"
+  show_log_tail 'k3drawd logs' 10 "$out"/k3drawd-*.log
   exit 1
 }
 
@@ -174,12 +171,8 @@ start_instance() {
   TZ=Asia/Shanghai "$k3drawd" serve --listen "127.0.0.1:$port" --db "$db" --no-simulate --threads 2 \
     "${shared_key_options[@]}" "$@" >>"$log" 2>&1 &
   instance_pids[$port]=$!
-  for _ in $(seq 200); do
-    listening "$port" && return 0
-    kill -0 "${instance_pids[$port]}" 2>/dev/null || fail "k3drawd on port $port ended before it listened"
-    sleep 0.05
-  done
-  fail "k3drawd does not answer on port $port within 10 s"
+  wait_listening "${instance_pids[$port]}" "k3drawd on port $port ended before it listened" \
+    "k3drawd does not answer on port $port within 10 s" "$port"
 }
 
 stop_instance() {
@@ -252,12 +245,8 @@ start_nginx() {
     { cat "$nginx_dir/test.log" >&2; fail "nginx refuses the configuration"; }
   "$nginx" -p "$nginx_dir" -c "$nginx_dir/nginx.conf" >>"$nginx_dir/error.log" 2>&1 &
   nginx_pid=$!
-  for _ in $(seq 200); do
-    listening "$https_port" && return 0
-    kill -0 "$nginx_pid" 2>/dev/null || fail "nginx ended before it listened"
-    sleep 0.05
-  done
-  fail "nginx does not listen on port $https_port within 10 s"
+  wait_listening "$nginx_pid" "nginx ended before it listened" "nginx does not listen on port $https_port within 10 s" \
+    "$https_port"
 }
 
 stop_nginx() {

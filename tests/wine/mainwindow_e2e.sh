@@ -65,13 +65,9 @@ trap cleanup EXIT
 
 fail() {
   report_failure "$*"
-  echo "--- k3drawd log (last lines):" >&2
-  tail -n 20 "$service_log" >&2 2>/dev/null || true
+  show_log_tail 'k3drawd log' 20 "$service_log"
   exit 1
 }
-
-# show_text FILE: a text with its line ends visible, for failure messages.
-show_text() { sed 's/\r$/␍/' "$1" | sed 's/^/    | /' >&2; }
 
 k3_use_display || fail "Xvfb did not start"
 
@@ -198,20 +194,10 @@ start_program() {
 
 # --- with the service ------------------------------------------------------------------------
 
-for port in $fallback_port $primary_port; do
-  ! listening "$port" || fail "something already listens on 127.0.0.1:$port (is scripts/run.sh running?)"
-done
+expect_ports_free $fallback_port $primary_port
 
 echo "start k3drawd on 127.0.0.1:$fallback_port, a simulated draw every $draw_every_s s"
-TZ=Asia/Shanghai "$k3drawd" serve --listen "127.0.0.1:$fallback_port" --db "$db" --seed 1401 \
-  --draw-every "$draw_every_s" --threads 2 >"$service_log" 2>&1 &
-service_pid=$!
-for _ in $(seq 200); do
-  grep -q 'listening on' "$service_log" && break
-  kill -0 "$service_pid" 2>/dev/null || fail "k3drawd ended before it listened"
-  sleep 0.05
-done
-listening $fallback_port || fail "k3drawd does not answer on port $fallback_port within 10 s"
+start_draw_service $fallback_port 1401
 
 # A paused service keeps the program in its first phase, so the splash window stays up long
 # enough for a screenshot; the program's connection waits in the service's backlog.
@@ -230,16 +216,7 @@ sleep 1
 screenshot splash
 kill -CONT "$service_pid"
 
-ui wait-window "$caption" --timeout-ms $((start_timeout_s * 1000)) >/dev/null ||
-  fail "no main window within $start_timeout_s s"
-# Loaded once the countdown runs: the timer starts after the draws are in.
-countdown=
-until countdown_seconds "$countdown" >/dev/null; do
-  before_deadline "$deadline" || fail "the countdown shows \"$countdown\" $start_timeout_s s after the start"
-  sleep 0.2
-  countdown=$(ui text "$caption" "$countdown_label") || true
-done
-echo "  loaded $(elapsed_since "$started") s after the start"
+wait_until_loaded "$started" "$deadline"
 
 echo "after start-up"
 ui list >"$tmp/windows" || fail "cannot list the windows"

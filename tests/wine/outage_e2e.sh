@@ -71,23 +71,8 @@ trap cleanup EXIT
 
 fail() {
   report_failure "$*"
-  echo "--- k3drawd log (last lines):" >&2
-  tail -n 20 "$service_log" >&2 2>/dev/null || true
+  show_log_tail 'k3drawd log' 20 "$service_log"
   exit 1
-}
-
-show_text() { sed 's/\r$/␍/' "$1" | sed 's/^/    | /' >&2; }
-
-start_service() {
-  TZ=Asia/Shanghai "$k3drawd" serve --listen "127.0.0.1:$port" --db "$db" --seed 1401 \
-    --draw-every "$draw_every_s" --threads 2 >>"$service_log" 2>&1 &
-  service_pid=$!
-  for _ in $(seq 200); do
-    listening $port && return 0
-    kill -0 "$service_pid" 2>/dev/null || fail "k3drawd ended before it listened"
-    sleep 0.05
-  done
-  fail "k3drawd does not answer on port $port within 10 s"
 }
 
 # read_state: the history list, the plan box and the issue label of one moment (the list's top
@@ -181,26 +166,16 @@ rm -rf "$out"
 mkdir -p "$out" "$tmp"
 k3_prepare_prefix
 
-! listening "$port" || fail "something already listens on 127.0.0.1:$port (is scripts/run.sh running?)"
+expect_ports_free $port
 echo "start k3drawd on 127.0.0.1:$port, a simulated draw every $draw_every_s s"
-start_service
+start_draw_service $port 1401
 
 echo "start the program"
 started=$(seconds)
 work="$out/work"
 mkdir -p "$work"
-(cd "$work" && exec wine "$program" >"$out/program.log" 2>&1) &
-program_pid=$!
-ui wait-window "$caption" --timeout-ms $((start_timeout_s * 1000)) >/dev/null ||
-  fail "no main window within $start_timeout_s s"
-deadline=$(deadline_in "$start_timeout_s")
-countdown=
-until countdown_seconds "$countdown" >/dev/null; do
-  before_deadline "$deadline" || fail "the countdown shows \"$countdown\" $start_timeout_s s after the start"
-  sleep 0.2
-  countdown=$(ui text "$caption" "$countdown_label" 2>/dev/null) || true
-done
-echo "  loaded $(elapsed_since "$started") s after the start"
+start_program_in "$work" "$out/program.log"
+wait_until_loaded "$started"
 read_state
 # The start-up loads 50 draws; draws that land while a busy machine is still loading come on top.
 [[ $shown_rows -ge 50 ]] || fail "the history list has $shown_rows rows after start-up, expected 50"
@@ -255,7 +230,7 @@ else
   screenshot outage
   echo "  the window answered $reads reads in $outage_s s (slowest $slowest s); the countdown said $reconnecting"
   echo "start k3drawd again on the same database"
-  start_service
+  start_draw_service $port 1401
   restarted=$(seconds)
   # The service goes on from its newest stored draw one interval after its start.
   expect_caught_up $((draw_every_s + one_poll_s + 5)) "after the restart"

@@ -70,8 +70,7 @@ fail() {
   report_failure "$*"
   echo "--- programs of the prefix:" >&2
   prefix_programs >&2 || true
-  echo "--- k3drawd log (last lines):" >&2
-  tail -n 20 "$out/service.log" >&2 2>/dev/null || true
+  show_log_tail 'k3drawd log' 20 "$out/service.log"
   exit 1
 }
 
@@ -124,12 +123,8 @@ start_service() {
   TZ=Asia/Shanghai "$k3drawd" serve --listen "127.0.0.1:${ports[0]}" --listen "127.0.0.1:${ports[1]}" \
     --db "$out/draws.db" --seed 1401 --draw-every 3600 --threads 2 "${args[@]}" >>"$out/service.log" 2>&1 &
   service_pid=$!
-  for _ in $(seq 200); do
-    listening "${ports[0]}" && listening "${ports[1]}" && return 0
-    kill -0 "$service_pid" 2>/dev/null || fail "k3drawd ended before it listened"
-    sleep 0.05
-  done
-  fail "k3drawd does not answer on ports ${ports[*]} within 10 s"
+  wait_listening "$service_pid" "k3drawd ended before it listened" \
+    "k3drawd does not answer on ports ${ports[*]} within 10 s" "${ports[@]}"
 }
 
 # new_run NAME: a folder with a copy of the program, as a user installs it; sets run.
