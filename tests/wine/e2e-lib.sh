@@ -4,8 +4,38 @@
 # beside them.
 # shellcheck shell=bash disable=SC2154 # the variables are the sourcing script's
 
-# ui ARGS...: the UI driver ($uidriver) under Wine.
-ui() { wine "$uidriver" "$@"; }
+# ui ARGS...: the UI driver ($uidriver) under Wine.  The driver says why whenever it fails; a
+# failure without a word (seen once under Wine, with the program idle) means the driver did not
+# run to its end, so it is started once more and the miss is said on stderr.
+ui() { ui_within 0 "$@"; }
+
+# ui_within SECONDS ARGS...: the same, each start of the driver ended after SECONDS (0: never).
+ui_within() {
+  local limit=$1 code=0 said
+  shift
+  said=$(mktemp)
+  driver_within "$limit" "$@" 2>"$said" || code=$?
+  cat "$said" >&2
+  if ((code != 0)) && [[ ! -s $said ]]; then
+    echo "ui: the driver ended with code $code and no word on \"$1\": running it again" >&2
+    code=0
+    driver_within "$limit" "$@" || code=$?
+  fi
+  rm -f "$said"
+  return "$code"
+}
+
+# No `timeout` without a limit: it leads a process group of its own, and its end would hang up
+# a service the script holds stopped.
+driver_within() {
+  local limit=$1
+  shift
+  if ((limit == 0)); then
+    wine "$uidriver" "$@"
+  else
+    timeout "$limit" wine "$uidriver" "$@"
+  fi
+}
 
 seconds() { date +%s.%N; }
 elapsed_since() { awk -v start="$1" -v now="$(seconds)" 'BEGIN { printf "%.1f", now - start }'; }

@@ -215,7 +215,7 @@ else
     # The driver gives a window 2 s to answer each message and retries for answer_limit_s; a
     # window that handles no message for 5 s counts as hung and answers nothing.  The time
     # taken includes starting the driver under Wine, so it is reported, not judged.
-    text=$(timeout 60 wine "$uidriver" text "$caption" "$countdown_label" --timeout "$answer_limit_s") ||
+    text=$(ui_within 60 text "$caption" "$countdown_label" --timeout "$answer_limit_s") ||
       fail "the window did not answer a read of its countdown $(elapsed_since "$stopped") s into the outage"
     took=$(elapsed_since "$asked")
     slowest=$(awk -v a="$slowest" -v b="$took" 'BEGIN { print (b > a ? b : a) }')
