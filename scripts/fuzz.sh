@@ -54,6 +54,11 @@ else
   report=build/fuzz/fuzz-report.txt
   : >"$report"
 fi
+# Undefined behaviour stops the run as a crash would, instead of a line in the log.  A small
+# quarantine still catches a use after a recent free, and keeps each run near 100 MB instead
+# of 0.5 GB and at up to twice the speed.
+export UBSAN_OPTIONS=${UBSAN_OPTIONS:-halt_on_error=1:print_stacktrace=1}
+export ASAN_OPTIONS=${ASAN_OPTIONS:-quarantine_size_mb=16}
 status=0
 for target in "${targets[@]}"; do
   corpus=build/fuzz/corpus/$target
