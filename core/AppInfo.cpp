@@ -1,6 +1,6 @@
 #include "core/AppInfo.h"
 
-#include "core/text/GbkLiteral.h"
+#include "text/GbkLiteral.h"
 
 // A build for the update tests may carry another version text (K3_VERSION_OVERRIDE).
 #ifndef K3_VERSION_TEXT

@@ -1,7 +1,7 @@
 #include "core/SettingsFile.h"
 
 #include "core/ProfileFile.h"
-#include "core/text/GbkLiteral.h"
+#include "text/GbkLiteral.h"
 
 namespace k3 {
 

@@ -3,8 +3,8 @@
 #include <charconv>
 
 #include "core/AppInfo.h"
-#include "core/UpdaterLauncher.h"
-#include "core/text/GbkLiteral.h"
+#include "platform/UpdaterLauncher.h"
+#include "text/GbkLiteral.h"
 #include "platform/MessageBoxes.h"
 
 namespace k3 {

@@ -2,8 +2,8 @@
 // The update hand-off of a platform that carries no updater program (the in-memory
 // platform of the tests): it tells the user where the new version is, and the program then
 // ends as it would after starting the updater.
-#include "core/UpdaterLauncher.h"
-#include "core/text/GbkLiteral.h"
+#include "platform/UpdaterLauncher.h"
+#include "text/GbkLiteral.h"
 #include "platform/MessageBoxes.h"
 
 namespace k3 {

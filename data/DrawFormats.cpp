@@ -3,8 +3,8 @@
 #include <cstddef>
 #include <utility>
 
-#include "core/text/Cp936.h"
-#include "core/text/GbkString.h"
+#include "text/Cp936.h"
+#include "text/GbkString.h"
 
 namespace k3 {
 namespace {

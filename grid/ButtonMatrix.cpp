@@ -1,7 +1,7 @@
 #include "grid/ButtonMatrix.h"
 
-#include "core/text/GbkLiteral.h"
-#include "core/text/GbkString.h"
+#include "text/GbkLiteral.h"
+#include "text/GbkString.h"
 #include "platform/UiToolkit.h"
 
 namespace k3 {

@@ -4,8 +4,8 @@
 #include <climits>
 #include <cstdint>
 
-#include "core/text/GbkLiteral.h"
-#include "core/text/GbkString.h"
+#include "text/GbkLiteral.h"
+#include "text/GbkString.h"
 
 namespace k3 {
 namespace {

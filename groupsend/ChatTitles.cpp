@@ -1,8 +1,8 @@
 #include "groupsend/ChatTitles.h"
 
-#include "core/text/Cp936.h"
-#include "core/text/GbkLiteral.h"
-#include "core/text/GbkString.h"
+#include "text/Cp936.h"
+#include "text/GbkLiteral.h"
+#include "text/GbkString.h"
 
 namespace k3 {
 

@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "core/text/GbkLiteral.h"
+#include "text/GbkLiteral.h"
 #include "platform/FileSystem.h"
 
 namespace k3 {

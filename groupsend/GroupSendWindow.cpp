@@ -2,7 +2,7 @@
 
 #include "core/ProfileFile.h"
 #include "core/SettingsFile.h"
-#include "core/text/GbkLiteral.h"
+#include "text/GbkLiteral.h"
 #include "groupsend/ChatWindowFinder.h"
 #include "groupsend/DeliveryRecord.h"
 #include "groupsend/PlanBroadcastList.h"

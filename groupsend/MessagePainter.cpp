@@ -1,6 +1,6 @@
 #include "groupsend/MessagePainter.h"
 
-#include "core/text/GbkString.h"
+#include "text/GbkString.h"
 #include "platform/UiToolkit.h"
 
 namespace k3 {

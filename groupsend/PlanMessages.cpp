@@ -1,6 +1,6 @@
 #include "groupsend/PlanMessages.h"
 
-#include "core/text/GbkLiteral.h"
+#include "text/GbkLiteral.h"
 #include "plan/PlanManager.h"
 
 namespace k3 {

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "core/text/GbkLiteral.h"
+#include "text/GbkLiteral.h"
 #include "data/DrawHistory.h"
 #include "data/service/DrawSchedule.h"
 #include "groupsend/GroupSendControl.h"

@@ -1,7 +1,7 @@
 #include "mainwindow/LoadingSteps.h"
 
 #include "core/AppInfo.h"
-#include "core/text/GbkLiteral.h"
+#include "text/GbkLiteral.h"
 #include "data/DrawHistory.h"
 #include "data/DrawTable.h"
 #include "data/service/DataServiceClient.h"

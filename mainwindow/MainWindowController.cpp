@@ -1,7 +1,7 @@
 #include "mainwindow/MainWindowController.h"
 
 #include "core/SettingsFile.h"
-#include "core/text/GbkLiteral.h"
+#include "text/GbkLiteral.h"
 #include "groupsend/PlanBroadcastList.h"
 #include "mainwindow/LoadingSteps.h"
 #include "mainwindow/MainWindowParts.h"

@@ -4,8 +4,8 @@
 
 #include "core/AppInfo.h"
 #include "core/SettingsFile.h"
-#include "core/text/GbkLiteral.h"
-#include "core/text/GbkString.h"
+#include "text/GbkLiteral.h"
+#include "text/GbkString.h"
 #include "grid/ButtonMatrix.h"
 #include "groupsend/GroupSendControl.h"
 #include "groupsend/PlanBroadcastList.h"

@@ -2,8 +2,8 @@
 
 #include "core/AppInfo.h"
 #include "core/UpdateOffer.h"
-#include "core/text/GbkLiteral.h"
-#include "core/text/GbkString.h"
+#include "text/GbkLiteral.h"
+#include "text/GbkString.h"
 #include "data/service/DataServiceClient.h"
 #include "grid/ButtonMatrix.h"
 #include "groupsend/PlanBroadcastList.h"

@@ -1,6 +1,6 @@
 #include "mainwindow/SplashScreen.h"
 
-#include "core/text/GbkLiteral.h"
+#include "text/GbkLiteral.h"
 
 namespace k3 {
 

@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "core/text/GbkString.h"
+#include "text/GbkString.h"
 #include "plan/PlanManager.h"
 #include "plan/PlannerConfigParser.h"
 

@@ -1,7 +1,7 @@
 #include "plan/ForecastFormula.h"
 
-#include "core/text/GbkLiteral.h"
-#include "core/text/GbkString.h"
+#include "text/GbkLiteral.h"
+#include "text/GbkString.h"
 #include "plan/ForecastRandom.h"
 #include "platform/MessageBoxes.h"
 

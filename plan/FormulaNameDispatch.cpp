@@ -1,7 +1,7 @@
 #include "plan/FormulaNameDispatch.h"
 
-#include "core/text/GbkLiteral.h"
-#include "core/text/GbkString.h"
+#include "text/GbkLiteral.h"
+#include "text/GbkString.h"
 #include "plan/DistinctNumbersFormula.h"
 #include "plan/PositionCodesFormula.h"
 #include "plan/SameNumberFormula.h"

@@ -5,7 +5,7 @@
 #include <optional>
 #include <string>
 
-#include "core/text/Pattern.h"
+#include "text/Pattern.h"
 #include "plan/ForecastFormula.h"
 
 namespace k3 {

@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
-#include "core/text/GbkLiteral.h"
-#include "core/text/GbkString.h"
-#include "core/text/Md5.h"
+#include "text/GbkLiteral.h"
+#include "text/GbkString.h"
+#include "text/Md5.h"
 #include "plan/FormulaNameDispatch.h"
 #include "plan/IssueOrder.h"
 

@@ -2,8 +2,8 @@
 
 #include <cstdint>
 
-#include "core/text/GbkLiteral.h"
-#include "core/text/GbkString.h"
+#include "text/GbkLiteral.h"
+#include "text/GbkString.h"
 #include "platform/MessageBoxes.h"
 
 namespace k3 {

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "core/text/Pattern.h"
+#include "text/Pattern.h"
 #include "plan/WrappingJoiner.h"
 
 namespace k3 {

@@ -1,6 +1,6 @@
 #include "plan/SumBigSmallFormula.h"
 
-#include "core/text/GbkLiteral.h"
+#include "text/GbkLiteral.h"
 #include "plan/ForecastRandom.h"
 
 namespace k3 {

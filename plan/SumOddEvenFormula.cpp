@@ -1,6 +1,6 @@
 #include "plan/SumOddEvenFormula.h"
 
-#include "core/text/GbkLiteral.h"
+#include "text/GbkLiteral.h"
 #include "plan/ForecastRandom.h"
 #include "plan/SumBigSmallFormula.h"
 

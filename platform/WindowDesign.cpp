@@ -3,7 +3,7 @@
 #include <charconv>
 #include <map>
 
-#include "core/text/Gbk.h"
+#include "text/Gbk.h"
 
 namespace k3 {
 namespace {

@@ -1,6 +1,6 @@
 #include "service/ScoreboardTable.h"
 
-#include "core/text/Gbk.h"
+#include "text/Gbk.h"
 
 namespace k3::drawd {
 namespace {

@@ -1,6 +1,6 @@
 #include "updater/UpdaterCommandLine.h"
 
-#include "core/text/Gbk.h"
+#include "text/Gbk.h"
 
 namespace k3 {
 

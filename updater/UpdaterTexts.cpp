@@ -1,6 +1,6 @@
 #include "updater/UpdaterTexts.h"
 
-#include "core/text/GbkLiteral.h"
+#include "text/GbkLiteral.h"
 
 namespace k3::updater_text {
 namespace {

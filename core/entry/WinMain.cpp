@@ -6,7 +6,7 @@
 #include <memory>
 
 #include "core/AppInfo.h"
-#include "core/Application.h"
+#include "core/entry/Application.h"
 #include "platform/win32/Win32Clipboard.h"
 #include "platform/win32/Win32Clock.h"
 #include "platform/win32/Win32DesktopWindows.h"
@@ -15,7 +15,7 @@
 #include "platform/win32/Win32MessageBoxes.h"
 #include "platform/win32/Win32Shell.h"
 #include "platform/win32/Win32UiToolkit.h"
-#include "platform/win32/Win32UpdaterLauncher.h"
+#include "updater/Win32UpdaterLauncher.h"
 
 int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
   k3::Win32FileSystem files;

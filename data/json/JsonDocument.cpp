@@ -8,8 +8,8 @@
 #include <nlohmann/json.hpp>
 #include <utility>
 
-#include "core/text/Gbk.h"
-#include "core/text/GbkString.h"
+#include "text/Gbk.h"
+#include "text/GbkString.h"
 
 namespace k3 {
 namespace {

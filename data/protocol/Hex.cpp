@@ -1,6 +1,6 @@
 #include "data/protocol/Hex.h"
 
-#include "core/text/GbkString.h"
+#include "text/GbkString.h"
 
 namespace k3 {
 namespace {

@@ -1,6 +1,6 @@
 #include "data/protocol/UrlEscape.h"
 
-#include "core/text/Gbk.h"
+#include "text/Gbk.h"
 
 namespace k3 {
 namespace {

@@ -1,6 +1,6 @@
 #include "data/service/DataServiceClient.h"
 
-#include "core/text/GbkLiteral.h"
+#include "text/GbkLiteral.h"
 #include "data/DrawFormats.h"
 #include "data/service/SecureInitAddresses.h"
 

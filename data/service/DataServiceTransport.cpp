@@ -4,8 +4,8 @@
 #include <cstdlib>
 #include <utility>
 
-#include "core/text/Gbk.h"
-#include "core/text/GbkLiteral.h"
+#include "text/Gbk.h"
+#include "text/GbkLiteral.h"
 #include "data/protocol/Envelope.h"
 #include "data/protocol/Hex.h"
 #include "data/protocol/ProtocolKeys.h"

@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "core/text/GbkLiteral.h"
+#include "text/GbkLiteral.h"
 #include "data/DrawFormats.h"
 #include "data/service/DateTimeText.h"
 

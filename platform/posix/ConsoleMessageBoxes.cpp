@@ -2,7 +2,7 @@
 
 #include <iostream>
 
-#include "core/text/Gbk.h"
+#include "text/Gbk.h"
 
 namespace k3 {
 

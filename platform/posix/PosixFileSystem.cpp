@@ -7,7 +7,7 @@
 #include <cerrno>
 #include <vector>
 
-#include "core/text/Gbk.h"
+#include "text/Gbk.h"
 
 namespace k3 {
 namespace {

@@ -1,6 +1,6 @@
 #include "platform/win32/WideText.h"
 
-#include "core/text/Gbk.h"
+#include "text/Gbk.h"
 
 namespace k3 {
 

@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-#include "core/text/GbkLiteral.h"
+#include "text/GbkLiteral.h"
 #include "platform/win32/Win32Canvas.h"
 #include "platform/win32/Win32Controls.h"
 #include "platform/win32/Win32Paint.h"

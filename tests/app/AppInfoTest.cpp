@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "core/AppInfo.h"
-#include "core/text/GbkLiteral.h"
+#include "text/GbkLiteral.h"
 
 namespace k3 {
 namespace {

@@ -4,9 +4,9 @@
 
 #include <functional>
 
-#include "core/Application.h"
-#include "core/LongLivedObjects.h"
-#include "core/text/GbkLiteral.h"
+#include "core/entry/Application.h"
+#include "core/entry/LongLivedObjects.h"
+#include "text/GbkLiteral.h"
 #include "data/service/InitConfig.h"
 #include "plan/PlanManager.h"
 #include "tests/support/FakeClipboard.h"

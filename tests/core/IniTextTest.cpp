@@ -6,7 +6,7 @@
 #include <string>
 
 #include "core/IniText.h"
-#include "core/text/GbkLiteral.h"
+#include "text/GbkLiteral.h"
 
 namespace k3 {
 namespace {

@@ -4,7 +4,7 @@
 
 #include "core/ProfileFile.h"
 #include "core/SettingsFile.h"
-#include "core/text/GbkLiteral.h"
+#include "text/GbkLiteral.h"
 #include "tests/support/FakeFileSystem.h"
 
 namespace k3 {

@@ -6,8 +6,8 @@
 
 #include "core/AppInfo.h"
 #include "core/UpdateOffer.h"
-#include "core/UpdaterLauncher.h"
-#include "core/text/GbkLiteral.h"
+#include "platform/UpdaterLauncher.h"
+#include "text/GbkLiteral.h"
 #include "tests/support/RecordingMessageBoxes.h"
 
 namespace k3 {

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "core/text/GbkLiteral.h"
+#include "text/GbkLiteral.h"
 #include "data/service/DataServiceClient.h"
 #include "tests/support/FakeClock.h"
 #include "tests/support/FakeDataService.h"

@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "core/text/Gbk.h"
-#include "core/text/GbkLiteral.h"
+#include "text/Gbk.h"
+#include "text/GbkLiteral.h"
 #include "data/protocol/Envelope.h"
 #include "data/service/DataServiceTransport.h"
 #include "tests/support/FakeClock.h"

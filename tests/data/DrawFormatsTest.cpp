@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "core/text/GbkLiteral.h"
+#include "text/GbkLiteral.h"
 #include "data/DrawFormats.h"
 #include "data/DrawHistory.h"
 

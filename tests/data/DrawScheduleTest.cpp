@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "core/text/GbkLiteral.h"
+#include "text/GbkLiteral.h"
 #include "data/service/DataServiceClient.h"
 #include "data/service/DrawSchedule.h"
 #include "data/service/ServerClock.h"

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "core/text/GbkLiteral.h"
+#include "text/GbkLiteral.h"
 #include "data/json/JsonArray.h"
 #include "data/json/JsonDocument.h"
 #include "data/json/ReplyDocument.h"

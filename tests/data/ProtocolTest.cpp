@@ -2,7 +2,7 @@
 
 #include <cctype>
 
-#include "core/text/GbkLiteral.h"
+#include "text/GbkLiteral.h"
 #include "data/protocol/Envelope.h"
 #include "data/protocol/Hex.h"
 #include "data/protocol/ProtocolKeys.h"

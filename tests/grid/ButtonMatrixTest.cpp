@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "core/text/GbkLiteral.h"
+#include "text/GbkLiteral.h"
 #include "grid/ButtonMatrix.h"
 #include "tests/support/FakeUiToolkit.h"
 #include "tests/support/RecordingMessageBoxes.h"

@@ -3,7 +3,7 @@
 #include <climits>
 #include <functional>
 
-#include "core/text/GbkLiteral.h"
+#include "text/GbkLiteral.h"
 #include "grid/TextMatrix.h"
 #include "tests/support/RecordingMessageBoxes.h"
 

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "core/text/GbkLiteral.h"
+#include "text/GbkLiteral.h"
 #include "groupsend/ChatTitles.h"
 
 namespace k3 {

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "core/ProfileFile.h"
-#include "core/text/GbkLiteral.h"
+#include "text/GbkLiteral.h"
 #include "groupsend/ChatWindowFinder.h"
 #include "groupsend/DeliveryRecord.h"
 #include "groupsend/GroupSendWindow.h"

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "core/text/GbkLiteral.h"
+#include "text/GbkLiteral.h"
 #include "groupsend/MessagePainter.h"
 #include "tests/support/FakeUiToolkit.h"
 

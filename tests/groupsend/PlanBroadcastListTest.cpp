@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "core/text/GbkLiteral.h"
-#include "core/text/GbkString.h"
+#include "text/GbkLiteral.h"
+#include "text/GbkString.h"
 #include "groupsend/MessageSender.h"
 #include "groupsend/PlanBroadcastList.h"
 #include "plan/FormulaNameDispatch.h"

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "core/text/GbkLiteral.h"
-#include "core/text/GbkString.h"
+#include "text/GbkLiteral.h"
+#include "text/GbkString.h"
 #include "groupsend/PlanMessages.h"
 #include "plan/FormulaNameDispatch.h"
 #include "plan/PlanManager.h"

@@ -10,7 +10,7 @@
 #include <thread>
 #include <vector>
 
-#include "core/text/Gbk.h"
+#include "text/Gbk.h"
 #include "data/DrawFormats.h"
 #include "data/protocol/Envelope.h"
 #include "data/service/DataServiceClient.h"

@@ -6,7 +6,7 @@
 #include <string>
 #include <thread>
 
-#include "core/text/Gbk.h"
+#include "text/Gbk.h"
 #include "data/service/DataServiceClient.h"
 #include "data/service/DrawSchedule.h"
 #include "data/service/ServerClock.h"

@@ -4,8 +4,8 @@
 
 #include <optional>
 
-#include "core/text/Gbk.h"
-#include "core/text/GbkString.h"
+#include "text/Gbk.h"
+#include "text/GbkString.h"
 #include "tests/mainwindow/MainWindowRig.h"
 
 namespace k3 {

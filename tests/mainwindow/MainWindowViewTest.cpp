@@ -1,7 +1,7 @@
 // The writer of the main window's labels, list and timer, and the busy window.
 #include <gtest/gtest.h>
 
-#include "core/text/GbkLiteral.h"
+#include "text/GbkLiteral.h"
 #include "mainwindow/MainWindowView.h"
 #include "mainwindow/SplashScreen.h"
 #include "tests/support/FakeUiToolkit.h"

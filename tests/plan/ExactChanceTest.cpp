@@ -3,8 +3,8 @@
 #include <cmath>
 #include <memory>
 
-#include "core/text/Gbk.h"
-#include "core/text/GbkLiteral.h"
+#include "text/Gbk.h"
+#include "text/GbkLiteral.h"
 #include "plan/ExactChance.h"
 #include "plan/ForecastFormula.h"
 #include "plan/FormulaNameDispatch.h"

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "core/text/GbkLiteral.h"
+#include "text/GbkLiteral.h"
 #include "plan/FormulaNameDispatch.h"
 #include "plan/PlanManager.h"
 

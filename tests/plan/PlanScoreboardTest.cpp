@@ -3,8 +3,8 @@
 #include <random>
 
 #include "core/AppInfo.h"
-#include "core/text/GbkLiteral.h"
-#include "core/text/GbkString.h"
+#include "text/GbkLiteral.h"
+#include "text/GbkString.h"
 #include "plan/BuildPlans.h"
 #include "plan/FormulaNameDispatch.h"
 #include "plan/PlanManager.h"

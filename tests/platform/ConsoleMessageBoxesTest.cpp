@@ -2,7 +2,7 @@
 
 #include <sstream>
 
-#include "core/text/GbkLiteral.h"
+#include "text/GbkLiteral.h"
 #include "platform/posix/ConsoleMessageBoxes.h"
 
 namespace k3 {

@@ -6,7 +6,7 @@
 #include <fstream>
 #include <iterator>
 
-#include "core/text/GbkLiteral.h"
+#include "text/GbkLiteral.h"
 #include "tests/platform/MakeFileSystem.h"
 #include "tests/platform/TempFolder.h"
 

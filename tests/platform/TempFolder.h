@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <string>
 
-#include "core/text/Gbk.h"
+#include "text/Gbk.h"
 
 namespace k3::test {
 

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "core/text/GbkLiteral.h"
+#include "text/GbkLiteral.h"
 #include "platform/win32/Win32Clipboard.h"
 #include "platform/win32/Win32Shell.h"
 

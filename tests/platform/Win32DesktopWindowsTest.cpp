@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "core/text/GbkLiteral.h"
+#include "text/GbkLiteral.h"
 #include "platform/win32/Win32DesktopWindows.h"
 #include "platform/win32/Win32UiToolkit.h"
 

@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
-#include "core/text/GbkLiteral.h"
+#include "text/GbkLiteral.h"
 #include "platform/win32/Win32FileSystem.h"
 #include "tests/platform/TempFolder.h"
 

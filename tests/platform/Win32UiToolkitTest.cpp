@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "core/text/Gbk.h"
-#include "core/text/GbkLiteral.h"
+#include "text/Gbk.h"
+#include "text/GbkLiteral.h"
 #include "platform/win32/Win32UiToolkit.h"
 
 namespace k3 {

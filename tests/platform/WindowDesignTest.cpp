@@ -5,7 +5,7 @@
 #include <array>
 #include <string>
 
-#include "core/text/GbkLiteral.h"
+#include "text/GbkLiteral.h"
 #include "platform/WindowDesign.h"
 
 namespace k3 {

@@ -2,7 +2,7 @@
 
 #include <random>
 
-#include "core/text/Gbk.h"
+#include "text/Gbk.h"
 #include "service/CallKeys.h"
 #include "service/DrawFeed.h"
 #include "service/DrawService.h"

@@ -5,8 +5,8 @@
 // The shell's declarations need the Windows types first.
 #include <shellapi.h>
 
-#include "core/text/Gbk.h"
-#include "core/text/GbkLiteral.h"
+#include "text/Gbk.h"
+#include "text/GbkLiteral.h"
 #include "updater/UpdaterCommandLine.h"
 
 namespace k3 {

@@ -2,7 +2,7 @@
 // the checks of what it holds, the replacement in one step, and the start of the new program.
 #include <gtest/gtest.h>
 
-#include "core/text/GbkLiteral.h"
+#include "text/GbkLiteral.h"
 #include "tests/platform/TempFolder.h"
 #include "tests/updater/StartedRecord.h"
 #include "updater/UpdateFiles.h"

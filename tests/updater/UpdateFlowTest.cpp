@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "core/text/GbkLiteral.h"
+#include "text/GbkLiteral.h"
 #include "platform/MessageBoxes.h"
 #include "updater/UpdateFlow.h"
 #include "updater/UpdaterTexts.h"

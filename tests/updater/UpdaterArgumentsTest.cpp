@@ -2,7 +2,7 @@
 // make it touch a file outside its folder or fetch from no valid address refused.
 #include <gtest/gtest.h>
 
-#include "core/text/GbkLiteral.h"
+#include "text/GbkLiteral.h"
 #include "updater/UpdaterArguments.h"
 
 namespace k3 {

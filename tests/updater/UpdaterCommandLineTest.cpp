@@ -2,7 +2,7 @@
 // spaces; quotes only where an argument would otherwise come back split or changed.
 #include <gtest/gtest.h>
 
-#include "core/text/GbkLiteral.h"
+#include "text/GbkLiteral.h"
 #include "updater/UpdaterCommandLine.h"
 
 namespace k3 {

@@ -1,7 +1,7 @@
 // What the updater's window and messages say, byte for byte.
 #include <gtest/gtest.h>
 
-#include "core/text/GbkLiteral.h"
+#include "text/GbkLiteral.h"
 #include "updater/UpdaterTexts.h"
 
 namespace k3 {

@@ -3,8 +3,8 @@
 // This test program carries the probe as its updater resource.
 #include <gtest/gtest.h>
 
-#include "core/text/GbkLiteral.h"
-#include "platform/win32/Win32UpdaterLauncher.h"
+#include "text/GbkLiteral.h"
+#include "updater/Win32UpdaterLauncher.h"
 #include "tests/platform/TempFolder.h"
 #include "tests/support/RecordingMessageBoxes.h"
 #include "tests/updater/StartedRecord.h"

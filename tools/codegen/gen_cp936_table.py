@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""Writes core/text/Cp936Table.inc: every double-byte character of Windows code page 936
+"""Writes text/Cp936Table.inc: every double-byte character of Windows code page 936
 as (unicode << 16 | gbk), sorted by code point, read from the C library's iconv so the
 table is the system's own CP936 rather than a hand-made one.  Run from the repository root."""
 import ctypes, ctypes.util, sys

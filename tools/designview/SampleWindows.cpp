@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "core/text/Gbk.h"
-#include "core/text/GbkLiteral.h"
+#include "text/Gbk.h"
+#include "text/GbkLiteral.h"
 
 namespace designview {
 namespace {

@@ -20,7 +20,7 @@
 #include <string_view>
 #include <vector>
 
-#include "core/text/Gbk.h"
+#include "text/Gbk.h"
 #include "data/DrawFormats.h"
 #include "data/service/DataServiceClient.h"
 #include "data/service/DrawSchedule.h"

@@ -4,8 +4,8 @@
 #include <map>
 #include <optional>
 
-#include "core/text/Gbk.h"
-#include "core/text/GbkString.h"
+#include "text/Gbk.h"
+#include "text/GbkString.h"
 #include "plan/IssueOrder.h"
 
 namespace k3 {

@@ -7,8 +7,8 @@
 #include <sstream>
 
 #include "core/AppInfo.h"
-#include "core/text/Gbk.h"
-#include "core/text/GbkLiteral.h"
+#include "text/Gbk.h"
+#include "text/GbkLiteral.h"
 #include "plan/PlanScoreboard.h"
 #include "service/DrawCsv.h"
 #include "service/TrendCache.h"

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "core/AppInfo.h"
-#include "core/text/Gbk.h"
+#include "text/Gbk.h"
 #include "groupsend/PlanMessages.h"
 #include "plan/BuildPlans.h"
 #include "plan/FormulaNameDispatch.h"

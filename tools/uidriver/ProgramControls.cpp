@@ -4,7 +4,7 @@
 
 #include "Console.h"
 #include "TopLevelWindows.h"
-#include "core/text/Gbk.h"
+#include "text/Gbk.h"
 
 namespace uidriver {
 namespace {

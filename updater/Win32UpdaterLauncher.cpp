@@ -1,4 +1,4 @@
-#include "platform/win32/Win32UpdaterLauncher.h"
+#include "updater/Win32UpdaterLauncher.h"
 
 #include <windows.h>
 // The shell's declarations need the Windows types first.
@@ -6,7 +6,7 @@
 
 #include <vector>
 
-#include "core/text/GbkLiteral.h"
+#include "text/GbkLiteral.h"
 #include "platform/MessageBoxes.h"
 #include "platform/win32/Win32Error.h"
 #include "updater/UpdaterCommandLine.h"

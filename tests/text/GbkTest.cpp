@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "core/text/Gbk.h"
-#include "core/text/GbkLiteral.h"
+#include "text/Gbk.h"
+#include "text/GbkLiteral.h"
 
 namespace k3 {
 namespace {

@@ -1,9 +1,9 @@
-#include "core/text/GbkString.h"
+#include "text/GbkString.h"
 
 #include <climits>
 #include <cstdint>
 
-#include "core/text/Cp936.h"
+#include "text/Cp936.h"
 
 namespace k3 {
 namespace {

@@ -4,7 +4,7 @@
 #include <memory>
 #include <string>
 
-#include "core/PlatformServices.h"
+#include "platform/PlatformServices.h"
 
 namespace k3 {
 

@@ -1,7 +1,7 @@
-#include "core/LongLivedObjects.h"
+#include "core/entry/LongLivedObjects.h"
 
 #include "core/AppInfo.h"
-#include "core/PlatformServices.h"
+#include "platform/PlatformServices.h"
 #include "core/SettingsFile.h"
 #include "core/UpdateOffer.h"
 #include "core/UpdaterNotAvailable.h"

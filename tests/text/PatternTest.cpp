@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "core/text/GbkLiteral.h"
-#include "core/text/Pattern.h"
+#include "text/GbkLiteral.h"
+#include "text/Pattern.h"
 
 namespace k3 {
 namespace {

@@ -6,7 +6,7 @@
 #include <cstddef>
 #include <string>
 
-#include "core/text/Cp936.h"
+#include "text/Cp936.h"
 
 namespace k3 {
 

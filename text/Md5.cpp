@@ -1,4 +1,4 @@
-#include "core/text/Md5.h"
+#include "text/Md5.h"
 
 #include <cstring>
 

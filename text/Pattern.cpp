@@ -1,8 +1,8 @@
-#include "core/text/Pattern.h"
+#include "text/Pattern.h"
 
 #include <regex>
 
-#include "core/text/Gbk.h"
+#include "text/Gbk.h"
 
 namespace k3 {
 namespace {

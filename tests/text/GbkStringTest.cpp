@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "core/text/GbkLiteral.h"
-#include "core/text/GbkString.h"
+#include "text/GbkLiteral.h"
+#include "text/GbkString.h"
 
 namespace k3 {
 namespace {

@@ -1,9 +1,9 @@
-#include "core/text/Gbk.h"
+#include "text/Gbk.h"
 
 #include <array>
 #include <cstdint>
 
-#include "core/text/Cp936.h"
+#include "text/Cp936.h"
 
 namespace k3 {
 namespace {

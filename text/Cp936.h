@@ -7,7 +7,7 @@
 namespace k3::cp936 {
 
 inline constexpr std::uint32_t kByCodePoint[] = {
-#include "core/text/Cp936Table.inc"
+#include "text/Cp936Table.inc"
 };
 
 inline constexpr std::size_t kDoubleByteCount = sizeof(kByCodePoint) / sizeof(kByCodePoint[0]);

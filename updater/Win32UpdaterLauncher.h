@@ -4,7 +4,7 @@
 // command line, without waiting for it.
 #include <string>
 
-#include "core/UpdaterLauncher.h"
+#include "platform/UpdaterLauncher.h"
 #include "updater/UpdaterResource.h"
 
 namespace k3 {

@@ -1,10 +1,10 @@
-#include "core/Application.h"
+#include "core/entry/Application.h"
 
 #include <cstdlib>
 
 #include "core/AppInfo.h"
-#include "core/LongLivedObjects.h"
-#include "core/text/GbkLiteral.h"
+#include "core/entry/LongLivedObjects.h"
+#include "text/GbkLiteral.h"
 #include "mainwindow/MainWindowHandlers.h"
 #include "plan/FormulaNameDispatch.h"
 #include "platform/FileSystem.h"
