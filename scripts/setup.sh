@@ -15,6 +15,8 @@ packages=(
   zlib1g-dev libz-mingw-w64-dev
   # The https end-to-end test: nginx in front of two k3drawd, with certificates it makes.
   nginx openssl
+  # The release zip is written by a short Python script (fixed dates and order).
+  python3
 )
 
 installed() { [[ $(dpkg-query -W -f='${Status}' "$1" 2>/dev/null) == "install ok installed" ]]; }

@@ -208,7 +208,9 @@ TEST_F(AttackIntegrationTest, ServersSharingASecretAcceptEachOthersHandshakes) {
 }
 
 TEST_F(AttackIntegrationTest, OneSimulatingServerPerDatabaseWhileReadersShareIt) {
-  ASSERT_TRUE(service.start({"--seed", "9"})) << service.error() << service.log();
+  // A draw an hour: none of the first one's own draws lands between the two exports below, as
+  // one of the real timetable's may.
+  ASSERT_TRUE(service.start({"--seed", "9", "--draw-every", "3600"})) << service.error() << service.log();
   const std::string before = service.exportCsv();
 
   DrawServiceProcess second;
