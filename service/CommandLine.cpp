@@ -30,11 +30,15 @@ constexpr const char* kDefaultCommand = "serve";
 
 std::string programUsage() { return kUsageHead + commandList(drawdCommands()) + kUsageTail; }
 
-// Every command is in the table.
-const CommandSpec& command(const std::string& name) {
+const CommandSpec* findCommand(const std::string& name) {
   const auto& commands = drawdCommands();
-  return *std::find_if(commands.begin(), commands.end(), [&](const CommandSpec& spec) { return spec.name == name; });
+  const auto found =
+      std::find_if(commands.begin(), commands.end(), [&](const CommandSpec& spec) { return spec.name == name; });
+  return found == commands.end() ? nullptr : &*found;
 }
+
+// The usage of one of our own commands, which are all in the table.
+std::string usageOf(const std::string& name) { return commandUsage(*findCommand(name)); }
 
 std::unique_ptr<DrawStore> openStore(const CommandArgs& args, std::ostream& err) {
   std::string error;
@@ -66,7 +70,7 @@ int serveCommand(const CommandArgs& args, std::ostream&, std::ostream& err,
 
 int importCommand(const CommandArgs& args, std::ostream& out, std::ostream& err, const std::function<void()>&) {
   if (args.operands.size() != 1) {
-    err << "k3drawd import: expected one FILE\n" << commandUsage(command("import"));
+    err << "k3drawd import: expected one FILE\n" << usageOf("import");
     return 2;
   }
   const std::string& path = args.operands.front();
@@ -122,7 +126,7 @@ int importCommand(const CommandArgs& args, std::ostream& out, std::ostream& err,
 
 int addCommand(const CommandArgs& args, std::ostream& out, std::ostream& err, const std::function<void()>&) {
   if (args.operands.size() != 3) {
-    err << "k3drawd add: expected PREFIX ISSUE NUMBERS\n" << commandUsage(command("add"));
+    err << "k3drawd add: expected PREFIX ISSUE NUMBERS\n" << usageOf("add");
     return 2;
   }
   const auto date = parseDatePrefix(args.operands[0]);
@@ -165,7 +169,7 @@ int addCommand(const CommandArgs& args, std::ostream& out, std::ostream& err, co
 
 int removeCommand(const CommandArgs& args, std::ostream& out, std::ostream& err, const std::function<void()>&) {
   if (args.operands.size() != 2) {
-    err << "k3drawd remove: expected PREFIX ISSUE\n" << commandUsage(command("remove"));
+    err << "k3drawd remove: expected PREFIX ISSUE\n" << usageOf("remove");
     return 2;
   }
   const std::string& prefix = args.operands[0];
@@ -319,23 +323,22 @@ int runCommandLine(const std::vector<std::string>& args, std::ostream& out, std:
   if (!args.empty() && args[0].substr(0, 2) != "--") {
     name = args[0];
     from = 1;
-    const auto& commands = drawdCommands();
-    if (std::none_of(commands.begin(), commands.end(), [&](const CommandSpec& spec) { return spec.name == name; })) {
-      err << "k3drawd: unknown command '" << name << "'\n" << programUsage();
-      return 2;
-    }
   }
-  const CommandSpec& spec = command(name);
-  const auto parsed = parseCommandArgs(spec, args, from, err);
+  const CommandSpec* spec = findCommand(name);
+  if (!spec) {
+    err << "k3drawd: unknown command '" << name << "'\n" << programUsage();
+    return 2;
+  }
+  const auto parsed = parseCommandArgs(*spec, args, from, err);
   if (!parsed) {
     err << "Run 'k3drawd " << name << " --help' for the options.\n";
     return 2;
   }
   if (parsed->help) {
-    out << commandUsage(spec);
+    out << commandUsage(*spec);
     return 0;
   }
-  return spec.run(*parsed, out, err, waitForShutdown);
+  return spec->run(*parsed, out, err, waitForShutdown);
 }
 
 }  // namespace k3::drawd
