@@ -232,11 +232,13 @@ int exportCommand(const CommandArgs& args, std::ostream& out, std::ostream& err,
   return out.good() ? 0 : 1;
 }
 
-}  // namespace
-
-const std::vector<CommandSpec>& drawdCommands() {
-  const OptionSpec db{"--db", "PATH", &CommandArgs::db, "SQLite database (default k3drawd.db)"};
-  static const std::vector<CommandSpec> commands = {
+// The defaults in the help are the ones the checks apply.
+std::vector<CommandSpec> makeCommands() {
+  const ServiceSettings settings;
+  const ServerLimits limits;
+  const OptionSpec db{"--db", "PATH", &CommandArgs::db,
+                      "SQLite database (default " + std::string(kDefaultDatabase) + ")"};
+  return {
       {"serve",
        "",
        "run the service (the default)",
@@ -244,7 +246,7 @@ const std::vector<CommandSpec>& drawdCommands() {
        OptionsShown::kListed,
        {
            {"--listen", "HOST:PORT", &CommandArgs::listen,
-            "address to listen on; repeatable (default 127.0.0.1:19200)"},
+            "address to listen on; repeatable (default " + std::string(kDefaultListen) + ")"},
            db,
            {"--seed", "N", &CommandArgs::seed, "reproducible dice instead of the system's random source"},
            {"--draw-every", "SECONDS", &CommandArgs::drawEvery,
@@ -256,11 +258,13 @@ const std::vector<CommandSpec>& drawdCommands() {
             "secret behind the call keys, made (mode 0600) when missing; servers\n"
             "behind one load balancer share it (default: a new secret per run)"},
            {"--max-connections-per-address", "N", &CommandArgs::maxConnectionsPerAddress,
-            "connections one client address may hold (default 512)"},
+            "connections one client address may hold (default " + std::to_string(limits.maxConnectionsPerAddress) +
+                ")"},
            {"--announce-version", "V", &CommandArgs::announceVersion,
-            "newest program version in the init reply (default 1.46)"},
+            "newest program version in the init reply (default " + settings.announcedVersion + ")"},
            {"--release", "FILE", &CommandArgs::release, "the program file offered as the update download"},
-           {"--appid", "ID", &CommandArgs::appId, "application id that requests must carry (default 1401)"},
+           {"--appid", "ID", &CommandArgs::appId,
+            "application id that requests must carry (default " + settings.appId + ")"},
            {"--threads", "N", &CommandArgs::threads, "worker threads (default: the number of CPUs, at most 8)"},
        },
        serveCommand},
@@ -309,6 +313,12 @@ const std::vector<CommandSpec>& drawdCommands() {
        {db},
        exportCommand},
   };
+}
+
+}  // namespace
+
+const std::vector<CommandSpec>& drawdCommands() {
+  static const std::vector<CommandSpec> commands = makeCommands();
   return commands;
 }
 

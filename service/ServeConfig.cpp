@@ -8,8 +8,6 @@
 namespace k3::drawd {
 namespace {
 
-constexpr const char* kDefaultListen = "127.0.0.1:19200";
-
 bool checkSettings(const CommandArgs& args, ServiceSettings& settings, std::ostream& err) {
   settings.appId = args.appId.value_or(settings.appId);
   settings.announcedVersion = args.announceVersion.value_or(settings.announcedVersion);

@@ -13,6 +13,9 @@
 
 namespace k3::drawd {
 
+// The desktop program's own fallback address, so that both work together out of the box.
+inline constexpr const char* kDefaultListen = "127.0.0.1:19200";
+
 struct ServeConfig {
   ServiceSettings settings;
   FeedOptions feed;
