@@ -122,8 +122,9 @@ void DrawServer::logStarted() {
                                : std::string("serving stored draws only");
   log_("listening on" + listening + " (" + mode + ", database " + config_.database + ", " +
        std::to_string(config_.threads) + " threads)");
-  if (!config_.settings.releasePath.empty() && config_.settings.announcedVersion == "1.46") {
-    log_("note: --release is offered only to programs older than --announce-version (1.46)");
+  const std::string defaultVersion = ServiceSettings{}.announcedVersion;
+  if (!config_.settings.releasePath.empty() && config_.settings.announcedVersion == defaultVersion) {
+    log_("note: --release is offered only to programs older than --announce-version (" + defaultVersion + ")");
   }
 }
 
