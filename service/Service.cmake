@@ -8,9 +8,11 @@ add_k3_library(service
     ${CMAKE_CURRENT_LIST_DIR}/BeijingTime.cpp
     ${CMAKE_CURRENT_LIST_DIR}/CallKeys.cpp
     ${CMAKE_CURRENT_LIST_DIR}/CommandLine.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/CommandOptions.cpp
     ${CMAKE_CURRENT_LIST_DIR}/Draw.cpp
     ${CMAKE_CURRENT_LIST_DIR}/DrawCsv.cpp
     ${CMAKE_CURRENT_LIST_DIR}/DrawFeed.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/DrawServer.cpp
     ${CMAKE_CURRENT_LIST_DIR}/DrawService.cpp
     ${CMAKE_CURRENT_LIST_DIR}/DrawSnapshot.cpp
     ${CMAKE_CURRENT_LIST_DIR}/DrawStore.cpp
@@ -22,6 +24,8 @@ add_k3_library(service
     ${CMAKE_CURRENT_LIST_DIR}/KeySecretFile.cpp
     ${CMAKE_CURRENT_LIST_DIR}/ProtocolHandler.cpp
     ${CMAKE_CURRENT_LIST_DIR}/ScoreboardTable.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/ServeConfig.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/ServiceLog.cpp
     ${CMAKE_CURRENT_LIST_DIR}/TrendCache.cpp
     ${CMAKE_CURRENT_LIST_DIR}/TrendCharts.cpp
     ${CMAKE_CURRENT_LIST_DIR}/TrendPage.cpp
