@@ -8,6 +8,7 @@
 #include <optional>
 #include <string_view>
 
+#include "platform/HttpText.h"
 #include "updater/DownloadCheck.h"
 #include "updater/ResumeReply.h"
 

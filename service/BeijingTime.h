@@ -6,16 +6,15 @@
 #include <string>
 #include <string_view>
 
+#include "text/CivilDate.h"
+
 namespace k3::drawd {
 
 inline constexpr std::int64_t kBeijingOffsetSeconds = 8 * 3600;
 
-struct CivilDate {
-  int year = 1970;
-  int month = 1;
-  int day = 1;
-  bool operator==(const CivilDate&) const = default;
-};
+using k3::CivilDate;
+using k3::civilFromDays;
+using k3::daysFromCivil;  // days since 1970-01-01
 
 struct BeijingDateTime {
   CivilDate date;
@@ -26,8 +25,6 @@ struct BeijingDateTime {
 };
 
 bool isValidDate(const CivilDate& date);
-std::int64_t daysFromCivil(const CivilDate& date);  // days since 1970-01-01
-CivilDate civilFromDays(std::int64_t days);
 CivilDate addDays(const CivilDate& date, int days);
 
 BeijingDateTime beijingFromUnix(std::int64_t unixSeconds);

@@ -5,6 +5,7 @@
 
 #include "service/BeijingTime.h"
 #include "service/IssueSchedule.h"
+#include "text/AsciiCase.h"
 
 namespace k3::drawd {
 namespace {
@@ -25,12 +26,6 @@ std::vector<std::string_view> splitFields(std::string_view line) {
     if (comma == std::string_view::npos) return fields;
     start = comma + 1;
   }
-}
-
-bool equalsIgnoringCase(std::string_view a, std::string_view b) {
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-           return (x >= 'A' && x <= 'Z' ? x + 32 : x) == (y >= 'A' && y <= 'Z' ? y + 32 : y);
-         });
 }
 
 // A small positive decimal number; -1 when the text is not one.

@@ -2,38 +2,12 @@
 
 #include <algorithm>
 
+#include "platform/HttpText.h"
+
 namespace k3::drawd {
 namespace {
 
-bool isTokenChar(char c) {
-  if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')) return true;
-  return std::string_view("!#$%&'*+-.^_`|~").find(c) != std::string_view::npos;
-}
-
-bool isToken(std::string_view text) { return !text.empty() && std::all_of(text.begin(), text.end(), isTokenChar); }
-
-char lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; }
-
-bool equalsIgnoringCase(std::string_view a, std::string_view b) {
-  return a.size() == b.size() &&
-         std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) { return lower(x) == lower(y); });
-}
-
-std::string_view trimBlanks(std::string_view text) {
-  while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
-  while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.remove_suffix(1);
-  return text;
-}
-
-bool hasToken(std::string_view list, std::string_view token) {
-  while (!list.empty()) {
-    const std::size_t comma = list.find(',');
-    if (equalsIgnoringCase(trimBlanks(list.substr(0, comma)), token)) return true;
-    if (comma == std::string_view::npos) break;
-    list.remove_prefix(comma + 1);
-  }
-  return false;
-}
+constexpr std::size_t kMaxRequestContentLengthDigits = 15;
 
 HttpParseResult failure(HttpParseResult result, int status, std::string_view text) {
   result.state = HttpParseState::kError;
@@ -50,7 +24,7 @@ bool pathOfTarget(std::string_view target, std::string& path) {
   }
   if (target.front() != '/') {
     const std::size_t scheme = target.find("://");
-    if (scheme == std::string_view::npos || !isToken(target.substr(0, scheme))) return false;
+    if (scheme == std::string_view::npos || !isHttpToken(target.substr(0, scheme))) return false;
     const std::size_t slash = target.find('/', scheme + 3);
     target = slash == std::string_view::npos ? std::string_view("/") : target.substr(slash);
   }
@@ -79,7 +53,7 @@ HttpParseResult parseHttpRequest(std::string_view input, const HttpParseLimits& 
         // Answer a line that can never start a request at once instead of waiting for more.
         const std::string_view sofar = input.substr(start);
         const std::size_t space = sofar.find(' ');
-        if (!isToken(sofar.substr(0, space == std::string_view::npos ? sofar.size() : space))) {
+        if (!isHttpToken(sofar.substr(0, space == std::string_view::npos ? sofar.size() : space))) {
           return failure(result, 400, "malformed request line");
         }
         result.isPost = sofar.substr(0, 5) == "POST ";
@@ -104,7 +78,7 @@ HttpParseResult parseHttpRequest(std::string_view input, const HttpParseLimits& 
       const std::string_view method = line.substr(0, sp1);
       const std::string_view target = line.substr(sp1 + 1, sp2 - sp1 - 1);
       const std::string_view version = line.substr(sp2 + 1);
-      if (!isToken(method)) return failure(result, 400, "malformed request method");
+      if (!isHttpToken(method)) return failure(result, 400, "malformed request method");
       result.isPost = method == "POST";
       if (target.empty() || !std::all_of(target.begin(), target.end(), [](char c) { return c > 0x20 && c < 0x7F; }) ||
           !pathOfTarget(target, request.path)) {
@@ -124,22 +98,20 @@ HttpParseResult parseHttpRequest(std::string_view input, const HttpParseLimits& 
     if (line.empty()) break;
     if (line.front() == ' ' || line.front() == '\t') return failure(result, 400, "folded header lines");
     const std::size_t colon = line.find(':');
-    if (colon == std::string_view::npos || !isToken(line.substr(0, colon))) {
+    if (colon == std::string_view::npos || !isHttpToken(line.substr(0, colon))) {
       return failure(result, 400, "malformed header line");
     }
     const std::string_view name = line.substr(0, colon);
-    const std::string_view value = trimBlanks(line.substr(colon + 1));
+    const std::string_view value = trimmedHttpBlanks(line.substr(colon + 1));
     if (std::any_of(value.begin(), value.end(),
                     [](char c) { return (static_cast<unsigned char>(c) < 0x20 && c != '\t') || c == 0x7F; })) {
       return failure(result, 400, "control character in a header value");
     }
     if (equalsIgnoringCase(name, "Content-Length")) {
-      if (value.empty() || value.size() > 15 ||
-          !std::all_of(value.begin(), value.end(), [](char c) { return c >= '0' && c <= '9'; })) {
-        return failure(result, 400, "malformed Content-Length");
-      }
-      std::uint64_t length = 0;
-      for (char c : value) length = length * 10 + static_cast<std::uint64_t>(c - '0');
+      // Fifteen digits at most: a longer length is refused as malformed, not as too large.
+      const auto parsed = parseContentLength(value, kMaxRequestContentLengthDigits);
+      if (!parsed) return failure(result, 400, "malformed Content-Length");
+      const auto length = static_cast<std::uint64_t>(*parsed);
       if (sawContentLength && length != contentLength) return failure(result, 400, "conflicting Content-Length");
       sawContentLength = true;
       contentLength = length;
@@ -151,9 +123,9 @@ HttpParseResult parseHttpRequest(std::string_view input, const HttpParseLimits& 
       sawHost = true;
       request.host = std::string(value);
     } else if (equalsIgnoringCase(name, "Connection")) {
-      if (hasToken(value, "close"))
+      if (listHasToken(value, "close"))
         request.keepAlive = false;
-      else if (hasToken(value, "keep-alive"))
+      else if (listHasToken(value, "keep-alive"))
         request.keepAlive = true;
     } else if (equalsIgnoringCase(name, "Expect")) {
       if (equalsIgnoringCase(value, "100-continue")) result.expectContinue = request.minorVersion >= 1;

@@ -34,15 +34,6 @@ bool isRestOfFile(std::string_view range, std::int64_t have, std::int64_t total)
 
 }  // namespace
 
-std::optional<std::int64_t> parseContentLength(std::string_view text) {
-  while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
-  while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.remove_suffix(1);
-  std::size_t at = 0;
-  const auto length = numberAt(text, at);
-  if (!length || at != text.size()) return std::nullopt;
-  return length;
-}
-
 ReplyUse useOfReply(std::int64_t have, std::int64_t total, int status, std::optional<std::int64_t> contentLength,
                     std::string_view contentRange) {
   if (status == kOk) {

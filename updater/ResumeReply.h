@@ -8,10 +8,6 @@
 
 namespace k3 {
 
-// A Content-Length header's value: decimal digits, blanks around them allowed; nullopt for
-// anything else and for a length too large to be a file's.
-std::optional<std::int64_t> parseContentLength(std::string_view text);
-
 enum class ReplyUse {
   Append,         // the rest of the file from what the temporary file holds
   Restart,        // the whole file: start the temporary file over

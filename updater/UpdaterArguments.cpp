@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string_view>
 
+#include "text/AsciiCase.h"
 #include "text/Gbk.h"
 #include "text/GbkLiteral.h"
 
@@ -11,12 +12,11 @@ namespace {
 
 constexpr std::size_t kArgumentCount = 5;
 
+// For the wide file names below; the addresses are bytes.
 char16_t lowerAscii(char16_t c) { return c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c - u'A' + u'a') : c; }
 
 bool startsWithIgnoringCase(std::string_view text, std::string_view prefix) {
-  return text.size() >= prefix.size() && std::equal(prefix.begin(), prefix.end(), text.begin(), [](char a, char b) {
-           return lowerAscii(static_cast<unsigned char>(a)) == lowerAscii(static_cast<unsigned char>(b));
-         });
+  return text.size() >= prefix.size() && equalsIgnoringCase(text.substr(0, prefix.size()), prefix);
 }
 
 // An address WinHTTP can fetch: http or https, a host, and nothing that would end the

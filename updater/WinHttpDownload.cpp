@@ -7,6 +7,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/HttpText.h"
 #include "platform/http/ContentDecoding.h"
 #include "platform/http/HttpRedirects.h"
 #include "platform/win32/WideText.h"
@@ -57,11 +58,9 @@ bool seek(HANDLE file, std::int64_t offset) {
 
 }  // namespace
 
-void WinHttpDownload::HandleCloser::operator()(void* handle) const { ::WinHttpCloseHandle(handle); }
-
 WinHttpDownload::WinHttpDownload(const std::string& url) : url_(url) {
   if (!crackHttpUrl(url)) ::OutputDebugStringW(L"WinHttpDownload: not an http or https address\n");
-  session_.reset(openWinHttpSession(kUserAgent));
+  session_ = openWinHttpSession(kDownloadUserAgent);
   if (session_ &&
       !::WinHttpSetTimeouts(session_.get(), kResolveTimeoutMs, kConnectTimeoutMs, kSendTimeoutMs, kReceiveTimeoutMs)) {
     logLastError(L"WinHttpSetTimeouts");
@@ -98,9 +97,9 @@ WinHttpDownload::Exchange WinHttpDownload::sendOnce(const wchar_t* verb, const s
     return exchange;
   }
   // A secure request gets the system's certificate checks; nothing here switches them off.
-  Handle request(::WinHttpOpenRequest(exchange.connection.get(), verb, target->path.c_str(), nullptr,
-                                      WINHTTP_NO_REFERER, WINHTTP_DEFAULT_ACCEPT_TYPES,
-                                      target->secure ? WINHTTP_FLAG_SECURE : 0));
+  WinHttpHandle request(::WinHttpOpenRequest(exchange.connection.get(), verb, target->path.c_str(), nullptr,
+                                             WINHTTP_NO_REFERER, WINHTTP_DEFAULT_ACCEPT_TYPES,
+                                             target->secure ? WINHTTP_FLAG_SECURE : 0));
   if (!request) {
     logLastError(L"WinHttpOpenRequest");
     return exchange;

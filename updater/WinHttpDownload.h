@@ -7,10 +7,10 @@
 
 #include <atomic>
 #include <cstdint>
-#include <memory>
 #include <optional>
 #include <string>
 
+#include "platform/win32/WinHttpHandle.h"
 #include "updater/UpdateSteps.h"
 
 namespace k3 {
@@ -24,7 +24,6 @@ struct DownloadShared {
 
 class WinHttpDownload {
  public:
-  static constexpr const wchar_t* kUserAgent = L"Mozilla/4.0 (compatible; MSIE 6.0; Windows NT 5.1; SV1)";
   static constexpr int kResolveTimeoutMs = 5000;
   static constexpr int kConnectTimeoutMs = 5000;
   static constexpr int kSendTimeoutMs = 10000;
@@ -44,15 +43,10 @@ class WinHttpDownload {
   DownloadEnd download(HANDLE file, std::int64_t total, DownloadShared& shared);
 
  private:
-  struct HandleCloser {
-    void operator()(void* handle) const;
-  };
-  using Handle = std::unique_ptr<void, HandleCloser>;
-
   // Connection and request, sent, with the reply's headers received; null handles on failure.
   struct Exchange {
-    Handle connection;
-    Handle request;
+    WinHttpHandle connection;
+    WinHttpHandle request;
     DWORD status = 0;
   };
   Exchange send(const wchar_t* verb, std::int64_t rangeFrom);
@@ -60,7 +54,7 @@ class WinHttpDownload {
   Exchange sendOnce(const wchar_t* verb, const std::string& url, std::int64_t rangeFrom);
 
   std::string url_;
-  Handle session_;
+  WinHttpHandle session_;
 };
 
 }  // namespace k3

@@ -4,13 +4,14 @@
 #include <cstdlib>
 #include <utility>
 
-#include "text/Gbk.h"
-#include "text/GbkLiteral.h"
 #include "data/protocol/Envelope.h"
 #include "data/protocol/Hex.h"
 #include "data/protocol/ProtocolKeys.h"
 #include "data/protocol/UrlEscape.h"
 #include "data/service/DateTimeText.h"
+#include "platform/HttpText.h"
+#include "text/Gbk.h"
+#include "text/GbkLiteral.h"
 
 namespace k3 {
 namespace {
@@ -102,7 +103,7 @@ const HttpHeaders& DataServiceTransport::requestHeaders() {
   static const HttpHeaders headers = {
       {"Accept", "*/*"},
       {"Accept-Language", "zh-CN"},
-      {"User-Agent", "Mozilla/5.0 (compatible; MSIE 9.0; Windows NT 6.1; WOW64; Trident/5.0)"},
+      {"User-Agent", kBrowserUserAgent},
       {"Content-Type", "application/x-www-form-urlencoded"},
       {"Accept-Encoding", "deflate"},
       {"Connection", "Keep-Alive"},

@@ -8,13 +8,6 @@ namespace {
 constexpr std::int64_t kSecondsPerDay = 86400;
 constexpr std::int64_t kEightHours = 8 * 3600;
 
-bool isLeapYear(int year) { return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0; }
-
-int daysInMonth(int year, int month) {
-  static constexpr int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-  return month == 2 && isLeapYear(year) ? 29 : kDays[month - 1];
-}
-
 // Reads 1 to `maxDigits` decimal digits at `at`; -1 when there is none.
 int readNumber(std::string_view text, std::size_t& at, int maxDigits) {
   int value = 0, count = 0;
@@ -68,16 +61,6 @@ std::string dateTimeText(const LocalDateTime& dateTime) {
   std::snprintf(buffer, sizeof buffer, "%04d-%02d-%02d %02d:%02d:%02d", dateTime.year, dateTime.month, dateTime.day,
                 dateTime.hour, dateTime.minute, dateTime.second);
   return buffer;
-}
-
-std::int64_t daysFromCivil(int year, int month, int day) {
-  // Counts in eras of 400 years that begin on 1 March, so the leap day ends a year.
-  const std::int64_t y = static_cast<std::int64_t>(year) - (month <= 2 ? 1 : 0);
-  const std::int64_t era = (y >= 0 ? y : y - 399) / 400;
-  const std::int64_t yearOfEra = y - era * 400;
-  const std::int64_t dayOfYear = (153 * (month > 2 ? month - 3 : month + 9) + 2) / 5 + day - 1;
-  const std::int64_t dayOfEra = yearOfEra * 365 + yearOfEra / 4 - yearOfEra / 100 + dayOfYear;
-  return era * 146097 + dayOfEra - 719468;
 }
 
 std::int64_t secondsSinceEpochDateTime(const LocalDateTime& dateTime) {

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "platform/Clock.h"
+#include "text/CivilDate.h"
 
 namespace k3 {
 
@@ -17,9 +18,6 @@ std::optional<LocalDateTime> parseDateTimeText(std::string_view text);
 
 // "YYYY-MM-DD HH:MM:SS".
 std::string dateTimeText(const LocalDateTime& dateTime);
-
-// Days from 1970-01-01 to the given date of the proleptic Gregorian calendar.
-std::int64_t daysFromCivil(int year, int month, int day);
 
 // Seconds from the naive date-time 1970-01-01 00:00:00 to the given one.
 std::int64_t secondsSinceEpochDateTime(const LocalDateTime& dateTime);

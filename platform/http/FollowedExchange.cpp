@@ -3,18 +3,12 @@
 #include <algorithm>
 #include <utility>
 
+#include "platform/HttpText.h"
 #include "platform/http/ContentDecoding.h"
 #include "platform/http/HttpRedirects.h"
 
 namespace k3 {
 namespace {
-
-char lowerAscii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-
-bool equalsIgnoringCase(std::string_view a, std::string_view b) {
-  return a.size() == b.size() &&
-         std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) { return lowerAscii(x) == lowerAscii(y); });
-}
 
 bool hasHeader(const HttpHeaders& headers, std::string_view name) {
   return std::any_of(headers.begin(), headers.end(),

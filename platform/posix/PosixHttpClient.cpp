@@ -20,30 +20,15 @@
 #include <utility>
 #include <vector>
 
+#include "platform/HttpText.h"
+
 namespace k3 {
 namespace {
-
-using SteadyClock = std::chrono::steady_clock;
 
 constexpr std::size_t kMaxHeaderBytes = 64 * 1024;  // one header block, status line included
 constexpr std::size_t kMaxChunkLineBytes = 4 * 1024;
 constexpr std::size_t kReadBytes = 64 * 1024;
 constexpr std::size_t kInitialBodyReserve = 1 << 20;
-
-class Deadline {
- public:
-  explicit Deadline(int ms) : end_(SteadyClock::now() + std::chrono::milliseconds(std::max(ms, 1))) {}
-  SteadyClock::time_point end() const { return end_; }
-  // Rounded up, so that a wait does not end just before the deadline and spin; 0 once passed.
-  int remainingMs() const {
-    const auto left = end_ - SteadyClock::now();
-    if (left <= SteadyClock::duration::zero()) return 0;
-    return static_cast<int>(std::chrono::ceil<std::chrono::milliseconds>(left).count());
-  }
-
- private:
-  SteadyClock::time_point end_;
-};
 
 class Socket {
  public:
@@ -70,30 +55,7 @@ class Socket {
   int fd_ = -1;
 };
 
-char lowerAscii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-
-bool equalsIgnoringCase(std::string_view a, std::string_view b) {
-  return a.size() == b.size() &&
-         std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) { return lowerAscii(x) == lowerAscii(y); });
-}
-
-std::string_view trimmed(std::string_view text) {
-  while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
-  while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.remove_suffix(1);
-  return text;
-}
-
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
-
-// A header name as HTTP allows it; anything else could smuggle a second header or request.
-bool isToken(std::string_view name) {
-  constexpr std::string_view kSymbols = "!#$%&'*+-.^_`|~";
-  return !name.empty() && std::all_of(name.begin(), name.end(), [&](char c) {
-    return isDigit(c) || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || kSymbols.find(c) != std::string_view::npos;
-  });
-}
-
-bool isFieldValue(std::string_view value) { return value.find_first_of(std::string_view("\r\n\0", 3)) == value.npos; }
 
 struct Url {
   std::string host;        // for the resolver: no brackets around an IPv6 address
@@ -180,7 +142,7 @@ std::optional<std::string> buildRequest(std::string_view method, const Url& url,
   bool hasUserAgent = false;
   bool hasConnection = false;
   for (const auto& [name, value] : headers) {
-    if (!isToken(name) || !isFieldValue(value)) return std::nullopt;
+    if (!isHttpToken(name) || !isHttpFieldValue(value)) return std::nullopt;
     // The framing is ours: a caller's length or coding could only disagree with the body sent.
     if (equalsIgnoringCase(name, "Host") || equalsIgnoringCase(name, "Content-Length") ||
         equalsIgnoringCase(name, "Transfer-Encoding")) {
@@ -190,7 +152,7 @@ std::optional<std::string> buildRequest(std::string_view method, const Url& url,
     hasConnection = hasConnection || equalsIgnoringCase(name, "Connection");
     request.append(name).append(": ").append(value).append("\r\n");
   }
-  if (!hasUserAgent && !userAgent.empty() && isFieldValue(userAgent)) {
+  if (!hasUserAgent && !userAgent.empty() && isHttpFieldValue(userAgent)) {
     request.append("User-Agent: ").append(userAgent).append("\r\n");
   }
   // One exchange per connection: without this the server would wait for a next request.
@@ -202,7 +164,7 @@ std::optional<std::string> buildRequest(std::string_view method, const Url& url,
 }
 
 // Waits until the socket is ready for `events` (or has failed); false once the deadline passes.
-bool waitFor(int fd, short events, const Deadline& deadline) {
+bool waitFor(int fd, short events, const HttpDeadline& deadline) {
   for (;;) {
     const int wait = deadline.remainingMs();
     if (wait == 0) return false;
@@ -256,7 +218,7 @@ struct PendingLookup {
   std::vector<Address> addresses;
 };
 
-std::vector<Address> resolve(const Url& url, const Deadline& deadline) {
+std::vector<Address> resolve(const Url& url, const HttpDeadline& deadline) {
   std::vector<Address> addresses = lookUp(url.host, url.port, AI_NUMERICHOST);
   if (!addresses.empty()) return addresses;
   // getaddrinfo has no time-out of its own and can wait for a dead name server for long:
@@ -278,7 +240,7 @@ std::vector<Address> resolve(const Url& url, const Deadline& deadline) {
   return std::move(pending->addresses);
 }
 
-Socket connectTo(const std::vector<Address>& addresses, const Deadline& deadline) {
+Socket connectTo(const std::vector<Address>& addresses, const HttpDeadline& deadline) {
   for (const Address& address : addresses) {
     if (deadline.remainingMs() == 0) break;
     Socket socket(::socket(address.family, address.socketType | SOCK_NONBLOCK | SOCK_CLOEXEC, address.protocol));
@@ -295,7 +257,7 @@ Socket connectTo(const std::vector<Address>& addresses, const Deadline& deadline
   return Socket();
 }
 
-bool sendAll(int fd, std::string_view data, const Deadline& deadline) {
+bool sendAll(int fd, std::string_view data, const HttpDeadline& deadline) {
   while (!data.empty()) {
     if (deadline.remainingMs() == 0) return false;
     // MSG_NOSIGNAL: a server that hangs up must fail this call, not kill the process.
@@ -316,7 +278,7 @@ bool sendAll(int fd, std::string_view data, const Deadline& deadline) {
 // The received bytes not yet taken, refilled from the socket until the deadline.
 class ReplyReader {
  public:
-  ReplyReader(int fd, const Deadline& deadline) : fd_(fd), deadline_(deadline) {}
+  ReplyReader(int fd, const HttpDeadline& deadline) : fd_(fd), deadline_(deadline) {}
 
   std::string_view buffered() const { return std::string_view(buffer_).substr(start_); }
   void consume(std::size_t count) {
@@ -362,7 +324,7 @@ class ReplyReader {
 
  private:
   int fd_;
-  const Deadline& deadline_;
+  const HttpDeadline& deadline_;
   std::string buffer_;
   std::size_t start_ = 0;
   bool ended_ = false;
@@ -398,19 +360,8 @@ std::optional<int> parseStatusLine(std::string_view line) {
   return (line[9] - '0') * 100 + (line[10] - '0') * 10 + (line[11] - '0');
 }
 
-std::optional<std::int64_t> parseContentLength(std::string_view text) {
-  std::int64_t length = 0;
-  // 18 digits cannot overflow; a longer length is beyond any body we take anyway.
-  if (text.empty() || text.size() > 18 || !std::all_of(text.begin(), text.end(), isDigit)) return std::nullopt;
-  std::from_chars(text.data(), text.data() + text.size(), length);
-  return length;
-}
-
-bool endsWithChunkedCoding(std::string_view codings) {
-  const auto comma = codings.rfind(',');
-  const std::string_view last = trimmed(comma == codings.npos ? codings : codings.substr(comma + 1));
-  return equalsIgnoringCase(last, "chunked");
-}
+// Chunked only when it is the last coding applied: then the chunks frame the body.
+bool endsWithChunkedCoding(std::string_view codings) { return equalsIgnoringCase(lastListElement(codings), "chunked"); }
 
 struct ReplyHead {
   int status = 0;
@@ -438,9 +389,9 @@ std::optional<ReplyHead> readHead(ReplyReader& reader) {
     if (!line) return std::nullopt;
     if (line->empty()) return head;
     const auto colon = line->find(':');
-    if (colon == line->npos || !isToken(std::string_view(*line).substr(0, colon))) return std::nullopt;
+    if (colon == line->npos || !isHttpToken(std::string_view(*line).substr(0, colon))) return std::nullopt;
     const std::string_view name = std::string_view(*line).substr(0, colon);
-    const std::string_view value = trimmed(std::string_view(*line).substr(colon + 1));
+    const std::string_view value = trimmedHttpBlanks(std::string_view(*line).substr(colon + 1));
     if (equalsIgnoringCase(name, "Content-Length")) {
       const auto length = parseContentLength(value);
       // Two different lengths leave the end of the body unknown.
@@ -536,11 +487,11 @@ SingleReply PosixHttpClient::exchangeOnce(const SingleRequest& single) const {
   const auto request = buildRequest(method, *parsed, single.headers, single.body, userAgent_);
   if (!request) return {};
 
-  const Deadline connectDeadline(timeouts_.connectMs);
+  const HttpDeadline connectDeadline(timeouts_.connectMs);
   const Socket socket = connectTo(resolve(*parsed, connectDeadline), connectDeadline);
   if (!socket.valid()) return {};
 
-  const Deadline replyDeadline(timeouts_.replyMs);
+  const HttpDeadline replyDeadline(timeouts_.replyMs);
   if (!sendAll(socket.get(), *request, replyDeadline)) return {};
   ReplyReader reader(socket.get(), replyDeadline);
   std::optional<ReplyHead> head;

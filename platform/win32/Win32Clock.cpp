@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include "platform/win32/Win32Error.h"
+#include "text/CivilDate.h"
 
 namespace k3 {
 namespace {
@@ -22,22 +23,14 @@ FILETIME fileTimeOf(std::int64_t value) {
 
 std::int64_t floorDivide(std::int64_t a, std::int64_t b) { return a / b - ((a % b != 0) && ((a < 0) != (b < 0))); }
 
-// Days from 1970-01-01 to the first of the month in the proleptic Gregorian calendar.
-std::int64_t daysFromCivil(std::int64_t year, std::int64_t month) {
-  year += floorDivide(month - 1, 12);
-  month = month - 1 - floorDivide(month - 1, 12) * 12 + 1;
-  const std::int64_t y = month <= 2 ? year - 1 : year;
-  const std::int64_t era = floorDivide(y, 400);
-  const std::int64_t yearOfEra = y - era * 400;
-  const std::int64_t dayOfYear = (153 * (month + (month > 2 ? -3 : 9)) + 2) / 5;
-  const std::int64_t dayOfEra = yearOfEra * 365 + yearOfEra / 4 - yearOfEra / 100 + dayOfYear;
-  return era * 146097 + dayOfEra - 719468;
-}
-
 // The local fields as seconds on a clock without a zone, carrying fields that are out of range.
 std::int64_t wallSeconds(const LocalDateTime& local) {
-  return (daysFromCivil(local.year, local.month) + local.day - 1) * kSecondsPerDay +
-         static_cast<std::int64_t>(local.hour) * 3600 + static_cast<std::int64_t>(local.minute) * 60 + local.second;
+  // Months past December (or before January) carry into the year; days carry on their own.
+  const std::int64_t carriedYears = floorDivide(static_cast<std::int64_t>(local.month) - 1, 12);
+  const auto year = static_cast<int>(local.year + carriedYears);
+  const auto month = static_cast<int>(local.month - carriedYears * 12);
+  return daysFromCivil(year, month, local.day) * kSecondsPerDay + static_cast<std::int64_t>(local.hour) * 3600 +
+         static_cast<std::int64_t>(local.minute) * 60 + local.second;
 }
 
 }  // namespace

@@ -17,66 +17,21 @@
 namespace k3 {
 namespace {
 
-using SteadyClock = std::chrono::steady_clock;
+using SteadyClock = HttpDeadline::Clock;
 
 constexpr DWORD kReadBytes = 64 * 1024;
 constexpr std::size_t kInitialBodyReserve = 1 << 20;
 
-class InternetHandle {
- public:
-  explicit InternetHandle(HINTERNET handle) : handle_(handle) {}
-  ~InternetHandle() {
-    if (handle_ != nullptr) ::WinHttpCloseHandle(handle_);
-  }
-  InternetHandle(const InternetHandle&) = delete;
-  InternetHandle& operator=(const InternetHandle&) = delete;
-
-  HINTERNET get() const { return handle_; }
-  bool valid() const { return handle_ != nullptr; }
-
- private:
-  HINTERNET handle_;
-};
-
-class Deadline {
- public:
-  Deadline(SteadyClock::time_point start, int ms) : end_(start + std::chrono::milliseconds(std::max(ms, 1))) {}
-  // What is left, rounded up; 0 once passed.  WinHTTP reads 0 as "no time-out", so callers
-  // must stop at 0 rather than pass it on.
-  DWORD remainingMs() const {
-    const auto left = end_ - SteadyClock::now();
-    if (left <= SteadyClock::duration::zero()) return 0;
-    return static_cast<DWORD>(std::chrono::ceil<std::chrono::milliseconds>(left).count());
-  }
-
- private:
-  SteadyClock::time_point end_;
-};
-
-char lowerAscii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-
-bool equalsIgnoringCase(std::string_view a, std::string_view b) {
-  return a.size() == b.size() &&
-         std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) { return lowerAscii(x) == lowerAscii(y); });
-}
-
-// A header name as HTTP allows it; anything else could smuggle a second header or request.
-bool isToken(std::string_view name) {
-  constexpr std::string_view kSymbols = "!#$%&'*+-.^_`|~";
-  return !name.empty() && std::all_of(name.begin(), name.end(), [&](char c) {
-    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') ||
-           kSymbols.find(c) != std::string_view::npos;
-  });
-}
-
-bool isFieldValue(std::string_view value) { return value.find_first_of(std::string_view("\r\n\0", 3)) == value.npos; }
+// What is left of the reply's time.  WinHTTP reads 0 as "no time-out", so callers must stop at
+// 0 rather than pass it on.
+DWORD remainingMs(const HttpDeadline& deadline) { return static_cast<DWORD>(deadline.remainingMs()); }
 
 // Caller's headers go in as given; the first of each name replaces WinHTTP's own (User-Agent,
 // Connection), a repeated name is added beside it.  Host and the body's framing stay WinHTTP's.
 bool addHeaders(HINTERNET request, const HttpHeaders& headers) {
   for (std::size_t i = 0; i < headers.size(); ++i) {
     const auto& [name, value] = headers[i];
-    if (!isToken(name) || !isFieldValue(value)) return false;
+    if (!isHttpToken(name) || !isHttpFieldValue(value)) return false;
     if (equalsIgnoringCase(name, "Host") || equalsIgnoringCase(name, "Content-Length") ||
         equalsIgnoringCase(name, "Transfer-Encoding")) {
       continue;
@@ -109,29 +64,14 @@ void CALLBACK onRequestStatus(HINTERNET, DWORD_PTR context, DWORD status, LPVOID
   if (!sending->at) sending->at = SteadyClock::now();
 }
 
-std::optional<std::int64_t> parseContentLength(std::wstring_view text) {
-  while (!text.empty() && (text.front() == L' ' || text.front() == L'\t')) text.remove_prefix(1);
-  while (!text.empty() && (text.back() == L' ' || text.back() == L'\t')) text.remove_suffix(1);
-  if (text.empty() || text.size() > 18) return std::nullopt;
-  std::int64_t length = 0;
-  for (const wchar_t c : text) {
-    if (c < L'0' || c > L'9') return std::nullopt;
-    length = length * 10 + (c - L'0');
-  }
-  return length;
-}
-
 bool hasNoBody(std::wstring_view verb, DWORD status) {
   return verb == L"HEAD" || (status >= 100 && status < 200) || status == 204 || status == 304;
 }
 
 }  // namespace
 
-void Win32HttpClient::SessionCloser::operator()(void* session) const { ::WinHttpCloseHandle(session); }
-
-Win32HttpClient::Win32HttpClient(HttpTimeouts timeouts, const std::string& userAgent) : timeouts_(timeouts) {
-  session_.reset(openWinHttpSession(toWide(userAgent).c_str()));
-}
+Win32HttpClient::Win32HttpClient(HttpTimeouts timeouts, const std::string& userAgent)
+    : timeouts_(timeouts), session_(openWinHttpSession(userAgent)) {}
 
 Win32HttpClient::~Win32HttpClient() = default;
 
@@ -158,17 +98,17 @@ SingleReply Win32HttpClient::exchangeOnce(const SingleRequest& single) {
   const HttpHeaders& headers = single.headers;
   if (body != nullptr && body->size() > MAXDWORD) return {};
 
-  const InternetHandle connection(::WinHttpConnect(session_.get(), cracked->host.c_str(), cracked->port, 0));
-  if (!connection.valid()) {
+  const WinHttpHandle connection(::WinHttpConnect(session_.get(), cracked->host.c_str(), cracked->port, 0));
+  if (!connection) {
     logLastError(L"WinHttpConnect");
     return {};
   }
   // A secure request gets the system's certificate checks, and no flag ever switches them off:
   // a certificate that does not check out fails the exchange.
-  const InternetHandle request(::WinHttpOpenRequest(connection.get(), verb, cracked->path.c_str(), nullptr,
-                                                    WINHTTP_NO_REFERER, WINHTTP_DEFAULT_ACCEPT_TYPES,
-                                                    cracked->secure ? WINHTTP_FLAG_SECURE : 0));
-  if (!request.valid()) {
+  const WinHttpHandle request(::WinHttpOpenRequest(connection.get(), verb, cracked->path.c_str(), nullptr,
+                                                   WINHTTP_NO_REFERER, WINHTTP_DEFAULT_ACCEPT_TYPES,
+                                                   cracked->secure ? WINHTTP_FLAG_SECURE : 0));
+  if (!request) {
     logLastError(L"WinHttpOpenRequest");
     return {};
   }
@@ -198,9 +138,9 @@ SingleReply Win32HttpClient::exchangeOnce(const SingleRequest& single) {
     logLastError(L"WinHttpSendRequest");  // no connection, refused, timed out, certificate refused
     return {};
   }
-  const Deadline deadline(sending.at.value_or(sendCalled), replyMs);
+  const HttpDeadline deadline(replyMs, sending.at.value_or(sendCalled));
 
-  DWORD wait = deadline.remainingMs();
+  DWORD wait = remainingMs(deadline);
   if (wait == 0 || !setTimeoutOption(request.get(), WINHTTP_OPTION_RECEIVE_TIMEOUT, wait) ||
       !setTimeoutOption(request.get(), WINHTTP_OPTION_RECEIVE_RESPONSE_TIMEOUT, wait) ||
       !::WinHttpReceiveResponse(request.get(), nullptr)) {
@@ -217,7 +157,7 @@ SingleReply Win32HttpClient::exchangeOnce(const SingleRequest& single) {
   }
   std::optional<std::int64_t> contentLength;
   if (const auto text = winHttpHeader(request.get(), WINHTTP_QUERY_CONTENT_LENGTH)) {
-    contentLength = parseContentLength(*text);
+    contentLength = parseContentLength(fromWide(*text));
     if (!contentLength) return {};
   }
   const bool hasTransferCoding = winHttpHeader(request.get(), WINHTTP_QUERY_TRANSFER_ENCODING).has_value();
@@ -232,7 +172,7 @@ SingleReply Win32HttpClient::exchangeOnce(const SingleRequest& single) {
       // A fresh bound for every wait, so a server that sends a byte now and then still ends
       // the call at the deadline.  Reading only what is there keeps each wait short: Wine's
       // WinHttpReadData waits until the whole buffer is full.
-      wait = deadline.remainingMs();
+      wait = remainingMs(deadline);
       if (wait == 0 || !setTimeoutOption(request.get(), WINHTTP_OPTION_RECEIVE_TIMEOUT, wait)) return {};
       DWORD available = 0;
       if (!::WinHttpQueryDataAvailable(request.get(), &available)) {

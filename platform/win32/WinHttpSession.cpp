@@ -7,18 +7,20 @@
 
 namespace k3 {
 
-HINTERNET openWinHttpSession(const wchar_t* userAgent) {
-  HINTERNET session =
-      ::WinHttpOpen(userAgent, WINHTTP_ACCESS_TYPE_DEFAULT_PROXY, WINHTTP_NO_PROXY_NAME, WINHTTP_NO_PROXY_BYPASS, 0);
-  if (session == nullptr) {
+void WinHttpCloser::operator()(void* handle) const { ::WinHttpCloseHandle(handle); }
+
+WinHttpHandle openWinHttpSession(const std::string& userAgent) {
+  WinHttpHandle session(::WinHttpOpen(toWide(userAgent).c_str(), WINHTTP_ACCESS_TYPE_DEFAULT_PROXY,
+                                      WINHTTP_NO_PROXY_NAME, WINHTTP_NO_PROXY_BYPASS, 0));
+  if (!session) {
     logLastError(L"WinHttpOpen");
-    return nullptr;
+    return session;
   }
   // Systems without TLS 1.3 refuse its flag: then 1.2 (and 1.1 for old servers) alone.
   DWORD protocols = WINHTTP_FLAG_SECURE_PROTOCOL_TLS1_2 | WINHTTP_FLAG_SECURE_PROTOCOL_TLS1_3;
-  if (!::WinHttpSetOption(session, WINHTTP_OPTION_SECURE_PROTOCOLS, &protocols, sizeof protocols)) {
+  if (!::WinHttpSetOption(session.get(), WINHTTP_OPTION_SECURE_PROTOCOLS, &protocols, sizeof protocols)) {
     protocols = WINHTTP_FLAG_SECURE_PROTOCOL_TLS1_1 | WINHTTP_FLAG_SECURE_PROTOCOL_TLS1_2;
-    if (!::WinHttpSetOption(session, WINHTTP_OPTION_SECURE_PROTOCOLS, &protocols, sizeof protocols)) {
+    if (!::WinHttpSetOption(session.get(), WINHTTP_OPTION_SECURE_PROTOCOLS, &protocols, sizeof protocols)) {
       logLastError(L"WinHttpSetOption(WINHTTP_OPTION_SECURE_PROTOCOLS)");
     }
   }

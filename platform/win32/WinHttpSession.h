@@ -1,18 +1,21 @@
 #pragma once
-// What the program's and the updater's WinHTTP code share: a session that speaks today's TLS,
-// the parts of an http or https address, and header values of any length.
+// What the program's and the updater's WinHTTP code share: the owner of its handles, a session
+// that speaks today's TLS, the parts of an http or https address, and header values of any
+// length.
 #include <windows.h>
 #include <winhttp.h>
 
 #include <optional>
 #include <string>
 
+#include "platform/win32/WinHttpHandle.h"
+
 namespace k3 {
 
-// A session of `userAgent` with TLS 1.2 (and 1.3 where the system has it) switched on: older
-// Windows versions offer only TLS 1.0 unless asked, which current servers refuse.  Certificate
-// checks stay as the system makes them.  Null on failure; the caller closes it.
-HINTERNET openWinHttpSession(const wchar_t* userAgent);
+// A session of `userAgent` (ASCII) with TLS 1.2 (and 1.3 where the system has it) switched
+// on: older Windows versions offer only TLS 1.0 unless asked, which current servers refuse.
+// Certificate checks stay as the system makes them.  Null on failure.
+WinHttpHandle openWinHttpSession(const std::string& userAgent);
 
 struct WinHttpTarget {
   std::wstring host;

@@ -41,17 +41,6 @@ TEST(DateTimeText, ParsesTheServiceFormAndItsVariants) {
 
 TEST(DateTimeText, WritesTheServiceForm) { EXPECT_EQ(dateTimeText({2026, 1, 5, 7, 5, 9}), "2026-01-05 07:05:09"); }
 
-TEST(DateTimeText, CivilDayCounts) {
-  struct Case {
-    int year, month, day;
-    long long days;
-  } cases[] = {
-      {1970, 1, 1, 0},     {1969, 12, 31, -1},    {1970, 3, 1, 59},     {2000, 2, 29, 11016},
-      {2000, 3, 1, 11017}, {2026, 12, 11, 20798}, {1900, 3, 1, -25508}, {1601, 1, 1, -134774},
-  };
-  for (const auto& c : cases) EXPECT_EQ(daysFromCivil(c.year, c.month, c.day), c.days) << c.year << "-" << c.month;
-}
-
 TEST(DateTimeText, UnixTimeTextCountsFromEightOClockOnNewYear1970) {
   struct Case {
     LocalDateTime local;

@@ -18,6 +18,8 @@
 #include <stdexcept>
 #include <thread>
 
+#include "platform/HttpText.h"
+
 namespace k3::test {
 namespace {
 
@@ -92,19 +94,6 @@ bool sendAll(NativeSocket socket, std::string_view bytes) {
   return true;
 }
 
-char lowerAscii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-
-bool equalsIgnoringCase(std::string_view a, std::string_view b) {
-  return a.size() == b.size() &&
-         std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) { return lowerAscii(x) == lowerAscii(y); });
-}
-
-std::string_view trimmed(std::string_view text) {
-  while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
-  while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.remove_suffix(1);
-  return text;
-}
-
 // The request line and the headers of a request head (without its empty last line).
 RecordedRequest parseHead(std::string_view head) {
   RecordedRequest request;
@@ -125,8 +114,9 @@ RecordedRequest parseHead(std::string_view head) {
       continue;
     }
     const auto colon = line.find(':');
-    request.headers.emplace_back(std::string(line.substr(0, colon)),
-                                 std::string(trimmed(line.substr(colon == line.npos ? line.size() : colon + 1))));
+    request.headers.emplace_back(
+        std::string(line.substr(0, colon)),
+        std::string(trimmedHttpBlanks(line.substr(colon == line.npos ? line.size() : colon + 1))));
   }
   return request;
 }
@@ -225,7 +215,8 @@ bool TestHttpServer::State::readRequest(NativeSocket client) {
     if (headEnd == std::string::npos && (headEnd = received.find("\r\n\r\n")) != std::string::npos) {
       const RecordedRequest head = parseHead(std::string_view(received).substr(0, headEnd));
       const auto lengths = head.values("Content-Length");
-      wanted = headEnd + 4 + (lengths.empty() ? 0 : std::stoul(lengths.front()));
+      wanted =
+          headEnd + 4 + static_cast<std::size_t>(lengths.empty() ? 0 : parseContentLength(lengths.front()).value_or(0));
     }
   }
   return false;

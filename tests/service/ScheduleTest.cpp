@@ -22,10 +22,7 @@ TEST(BeijingTime, IsUtcPlusEightWhateverTheMachineZone) {
   tzset();
 }
 
-TEST(BeijingTime, CivilDaysRoundTripAcrossLeapYearsAndCenturies) {
-  for (std::int64_t days = -800000; days < 800000; days += 7) {
-    ASSERT_EQ(daysFromCivil(civilFromDays(days)), days);
-  }
+TEST(BeijingTime, AddDaysCrossesLeapDaysAndYears) {
   EXPECT_EQ(addDays({2028, 2, 28}, 1), (CivilDate{2028, 2, 29}));
   EXPECT_EQ(addDays({2100, 2, 28}, 1), (CivilDate{2100, 3, 1}));
   EXPECT_EQ(addDays({2026, 12, 31}, 1), (CivilDate{2027, 1, 1}));

@@ -45,26 +45,5 @@ TEST(ResumeReply, EachReplyAndItsUse) {
   }
 }
 
-TEST(ResumeReply, ContentLengthHeader) {
-  const struct {
-    const char* text;
-    std::optional<std::int64_t> length;
-  } cases[] = {
-      {"1000", 1000},
-      {" \t0\t ", 0},
-      {"000123", 123},
-      {"999999999999999999", 999999999999999999},  // 18 digits
-      {"1000000000000000000", std::nullopt},       // 19: more than any file
-      {"", std::nullopt},
-      {"  ", std::nullopt},
-      {"-1", std::nullopt},
-      {"+5", std::nullopt},
-      {"12 34", std::nullopt},
-      {"12a", std::nullopt},
-      {"0x10", std::nullopt},
-  };
-  for (const auto& c : cases) EXPECT_EQ(parseContentLength(c.text), c.length) << '"' << c.text << '"';
-}
-
 }  // namespace
 }  // namespace k3
