@@ -8,6 +8,7 @@
 #include <nlohmann/json.hpp>
 #include <utility>
 
+#include "text/Cp936.h"
 #include "text/Gbk.h"
 #include "text/GbkString.h"
 
@@ -41,8 +42,46 @@ bool nestedTooDeep(std::string_view text) {
   return false;
 }
 
+void appendEscape(std::string& out, char32_t unit) {
+  static constexpr char kDigits[] = "0123456789abcdef";
+  out += "\\u";
+  for (int shift = 12; shift >= 0; shift -= 4) out += kDigits[(unit >> shift) & 0xF];
+}
+
+// The JSON text in GBK.  A character that GBK lacks (an emoji, or U+FFFD for bytes that were
+// not GBK) is written as its \u escape, not as '?': two keys that differ only there stay two
+// keys, and the text reads back to the same document.  Outside strings a dump is ASCII, so
+// every such character is inside a string, where an escape is valid.
 std::string dumpAsGbk(const Json& value) {
-  return utf8ToGbk(value.dump(-1, ' ', false, nlohmann::detail::error_handler_t::replace));
+  const std::string utf8 = value.dump(-1, ' ', false, nlohmann::detail::error_handler_t::replace);
+  std::string out;
+  out.reserve(utf8.size());
+  for (std::size_t at = 0; at < utf8.size();) {
+    const auto lead = static_cast<unsigned char>(utf8[at]);
+    if (lead < 0x80) {
+      out += static_cast<char>(lead);
+      ++at;
+      continue;
+    }
+    // The dump is valid UTF-8 (invalid bytes were replaced), so the lead byte gives the length.
+    const std::size_t length = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : 2;
+    char32_t codePoint = lead & (0x7F >> length);
+    for (std::size_t i = 1; i < length && at + i < utf8.size(); ++i) {
+      codePoint = codePoint << 6 | (static_cast<unsigned char>(utf8[at + i]) & 0x3F);
+    }
+    at += length;
+    const std::int32_t code = cp936::encode(codePoint);
+    if (code >= 0) {
+      if (code > 0xFF) out += static_cast<char>(code >> 8);
+      out += static_cast<char>(code & 0xFF);
+    } else if (codePoint > 0xFFFF) {
+      appendEscape(out, 0xD800 + ((codePoint - 0x10000) >> 10));
+      appendEscape(out, 0xDC00 + ((codePoint - 0x10000) & 0x3FF));
+    } else {
+      appendEscape(out, codePoint);
+    }
+  }
+  return out;
 }
 
 std::size_t skipBlanks(std::string_view text) {

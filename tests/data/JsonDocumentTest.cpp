@@ -64,6 +64,26 @@ TEST(JsonDocument, GbkTextSurvivesParseAndSerialization) {
   EXPECT_EQ(parsed(document.toText()).getMemberText("键"_gbk), "值\\"_gbk);
 }
 
+TEST(JsonDocument, CharactersGbkLacksAreWrittenAsEscapesNotQuestionMarks) {
+  // Found by fuzzing: a byte that is not GBK and a literal '?' in two keys were both written
+  // as '?', so the text held one key twice and read back as another document.
+  struct Case {
+    std::string text;
+    std::string written;
+  } cases[] = {
+      {"{\"?k\":\"\",\"\xffk\":\"\"}", R"({"?k":"","\ufffdk":""})"},
+      {R"({"\ud83d\ude00":1,"?":2})", R"({"\ud83d\ude00":1,"?":2})"},
+      {R"({"s":"\u00e9\u20a9\u5f00"})", R"({"s":"é\u20a9开"})"_gbk},
+  };
+  for (const auto& c : cases) {
+    const JsonDocument document = parsed(c.text);
+    EXPECT_EQ(document.toText(), c.written) << c.text;
+    EXPECT_EQ(parsed(document.toText()).toText(), c.written) << c.text;
+  }
+  // A member read as program text still has '?' where GBK lacks the character.
+  EXPECT_EQ(parsed(R"({"s":"\ud83d\ude00开"})"_gbk).getMemberText("s"), "?开"_gbk);
+}
+
 TEST(JsonDocument, TextThatIsNotJsonLeavesNoValue) {
   const std::string deep = std::string(100000, '[') + std::string(100000, ']');
   for (const std::string& text :
