@@ -2,7 +2,6 @@
 
 #include <string>
 
-#include "text/GbkLiteral.h"
 #include "data/DrawHistory.h"
 #include "data/service/DrawSchedule.h"
 #include "groupsend/GroupSendControl.h"
@@ -10,7 +9,9 @@
 #include "mainwindow/MainWindowController.h"
 #include "mainwindow/MainWindowParts.h"
 #include "mainwindow/MainWindowView.h"
+#include "platform/PlatformServices.h"
 #include "platform/UiToolkit.h"
+#include "text/GbkLiteral.h"
 
 namespace k3 {
 namespace {
@@ -28,42 +29,42 @@ void DrawCountdown::tick() {
 
   MainWindowParts& p = *parts_;
   if (backfillPending_) retryBackfill();
-  const std::string remaining = p.schedule.remainingText();
+  const std::string remaining = p.first.schedule->remainingText();
   if (!remaining.empty()) {
-    p.view.setCountdownText(remaining);
+    p.first.view->setCountdownText(remaining);
     return;
   }
   // While the service does not answer the label says so instead of a draw being under way.
-  p.view.setCountdownText(p.schedule.lastPollFailed() ? kReconnectingText : "正在开奖……"_gbk);
-  p.ui.pumpPendingEvents();
-  if (!p.schedule.pollNewDraw(p.newestDraw)) {
-    if (p.schedule.lastPollFailed()) p.view.setCountdownText(kReconnectingText);
+  p.first.view->setCountdownText(p.first.schedule->lastPollFailed() ? kReconnectingText : "正在开奖……"_gbk);
+  p.platform.ui.pumpPendingEvents();
+  if (!p.first.schedule->pollNewDraw(*p.first.newestDraw)) {
+    if (p.first.schedule->lastPollFailed()) p.first.view->setCountdownText(kReconnectingText);
     return;
   }
 
   // A copy: the events let run below may start another pass that writes newestDraw.
-  const DrawPair arrived = p.newestDraw;
-  p.currentDraw = arrived;
+  const DrawPair arrived = *p.first.newestDraw;
+  *p.first.currentDraw = arrived;
   controller_->showCurrentDraw(arrived);
   bool backfilled = false;
-  if (HistoryBackfill::needed(p.drawHistory, arrived.latest)) {
+  if (HistoryBackfill::needed(*p.first.drawHistory, arrived.latest)) {
     // Draws were missed (a sleep, an outage): the history and the plans are rebuilt with them.
     backfilled = backfill_.run(arrived.latest);
     backfillPending_ = !backfilled;
     passesSinceBackfillTry_ = 0;
   }
   if (!backfilled) {
-    p.broadcast.onNewDraw(arrived.latest);
-    insertNewestDraw(p.drawHistory, arrived.latest);
-    p.view.addHistoryRow(arrived.latest.issue, arrived.latest.numbers);
+    p.first.broadcast->onNewDraw(arrived.latest);
+    insertNewestDraw(*p.first.drawHistory, arrived.latest);
+    p.first.view->addHistoryRow(arrived.latest.issue, arrived.latest.numbers);
   }
-  p.groupSend.groupSendNow();
+  p.second.groupSend->groupSendNow();
 }
 
 void DrawCountdown::retryBackfill() {
   if (backfill_.running() || ++passesSinceBackfillTry_ < kBackfillRetryPasses) return;
   passesSinceBackfillTry_ = 0;
-  const DrawHistory& history = parts_->drawHistory;
+  const DrawHistory& history = *parts_->first.drawHistory;
   if (history.empty()) {
     backfillPending_ = false;
     return;

@@ -78,20 +78,20 @@ bool HistoryBackfill::run(const DrawRecord& arrived) {
   MainWindowParts& p = *parts_;
   if (running_ || !ordinalOf(arrived)) return false;
   Flag running(running_);
-  const DrawRecord* newest = newestDraw(p.drawHistory);
+  const DrawRecord* newest = newestDraw(*p.first.drawHistory);
   const std::int64_t missed = newest && ordinalOf(*newest) ? *ordinalOf(arrived) - *ordinalOf(*newest) : 0;
   const int count = static_cast<int>(std::clamp<std::int64_t>(kMinimumCount + missed, kMinimumCount, kMaximumCount));
   DrawTable table;
   // No message box: the caller tries again on its next passes until the service answers.
-  if (!p.client.recentDraws(count, table)) return false;
+  if (!p.first.dataService->recentDraws(count, table)) return false;
 
-  p.drawHistory = merged(table, p.drawHistory, arrived);
-  p.view.clearHistoryRows();
-  for (auto draw = p.drawHistory.rbegin(); draw != p.drawHistory.rend(); ++draw)
-    p.view.addHistoryRow(draw->issue, draw->numbers);
-  p.plans.clearEntries();
-  replayHistory(p.plans, p.drawHistory);
-  p.broadcast.render();
+  *p.first.drawHistory = merged(table, *p.first.drawHistory, arrived);
+  p.first.view->clearHistoryRows();
+  for (auto draw = p.first.drawHistory->rbegin(); draw != p.first.drawHistory->rend(); ++draw)
+    p.first.view->addHistoryRow(draw->issue, draw->numbers);
+  p.first.plans->clearEntries();
+  replayHistory(*p.first.plans, *p.first.drawHistory);
+  p.first.broadcast->render();
   return true;
 }
 

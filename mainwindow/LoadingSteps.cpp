@@ -1,7 +1,6 @@
 #include "mainwindow/LoadingSteps.h"
 
 #include "core/AppInfo.h"
-#include "text/GbkLiteral.h"
 #include "data/DrawHistory.h"
 #include "data/DrawTable.h"
 #include "data/service/DataServiceClient.h"
@@ -12,41 +11,44 @@
 #include "mainwindow/SplashScreen.h"
 #include "plan/BuildPlans.h"
 #include "platform/MessageBoxes.h"
+#include "platform/PlatformServices.h"
 #include "platform/UiToolkit.h"
+#include "text/GbkLiteral.h"
 
 namespace k3 {
 
 bool LoadingSteps::run() {
   MainWindowParts& p = *parts_;
   // A refused plan type only means fewer plans; loading goes on with the others.
-  buildPlans(p.plans, p.messages, p.appInfo.plannerConfiguration, p.appInfo.formulaList, true);
+  buildPlans(*p.first.plans, p.platform.messages, p.first.appInfo->plannerConfiguration, p.first.appInfo->formulaList,
+             true);
   return fillWindow();
 }
 
 bool LoadingSteps::fillWindow() {
   MainWindowParts& p = *parts_;
-  const WindowId window = p.view.window();
-  p.splash.show("正在获取数据……"_gbk);
-  p.ui.setWindowVisible(window, true);
-  p.ui.pumpPendingEvents();
-  p.ui.navigate(p.view.control("超文本浏览框1"_gbk), p.initConfig.advertUrl);
-  p.ui.pumpPendingEvents();
+  const WindowId window = p.first.view->window();
+  p.second.splash->show("正在获取数据……"_gbk);
+  p.platform.ui.setWindowVisible(window, true);
+  p.platform.ui.pumpPendingEvents();
+  p.platform.ui.navigate(p.first.view->control("超文本浏览框1"_gbk), p.first.initConfig->advertUrl);
+  p.platform.ui.pumpPendingEvents();
 
-  p.schedule.pollNewDraw(p.currentDraw);
-  p.recentDrawCount = kRecentDrawCount;
-  loadRecentDraws(p.recentDrawCount, p.drawHistory);
-  if (!p.drawHistory.empty()) {
-    controller_->showCurrentDraw(p.currentDraw);
-    for (auto draw = p.drawHistory.rbegin(); draw != p.drawHistory.rend(); ++draw) {
-      p.view.addHistoryRow(draw->issue, draw->numbers);
+  p.first.schedule->pollNewDraw(*p.first.currentDraw);
+  p.first.recentDrawCount = kRecentDrawCount;
+  loadRecentDraws(p.first.recentDrawCount, *p.first.drawHistory);
+  if (!p.first.drawHistory->empty()) {
+    controller_->showCurrentDraw(*p.first.currentDraw);
+    for (auto draw = p.first.drawHistory->rbegin(); draw != p.first.drawHistory->rend(); ++draw) {
+      p.first.view->addHistoryRow(draw->issue, draw->numbers);
     }
     controller_->applyFormulaPeriods();
   }
 
-  p.splash.close();
-  p.ui.activateWindow(window);
-  if (p.drawHistory.empty()) {
-    p.messages.show("获取网络开奖数据失败！"_gbk, MessageButtons::Ok, MessageIcon::None);
+  p.second.splash->close();
+  p.platform.ui.activateWindow(window);
+  if (p.first.drawHistory->empty()) {
+    p.platform.messages.show("获取网络开奖数据失败！"_gbk, MessageButtons::Ok, MessageIcon::None);
     return false;
   }
   return true;
@@ -55,8 +57,9 @@ bool LoadingSteps::fillWindow() {
 bool LoadingSteps::loadRecentDraws(int count, DrawHistory& history) {
   MainWindowParts& p = *parts_;
   DrawTable table;
-  if (!p.client.recentDraws(count, table)) {
-    p.messages.show("查询最近开奖数据失败！"_gbk + p.client.lastError(), MessageButtons::Ok, MessageIcon::None);
+  if (!p.first.dataService->recentDraws(count, table)) {
+    p.platform.messages.show("查询最近开奖数据失败！"_gbk + p.first.dataService->lastError(), MessageButtons::Ok,
+                             MessageIcon::None);
     return false;
   }
   history = createDrawHistory(table, count);

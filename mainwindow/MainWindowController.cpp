@@ -1,14 +1,15 @@
 #include "mainwindow/MainWindowController.h"
 
 #include "core/SettingsFile.h"
-#include "text/GbkLiteral.h"
 #include "groupsend/PlanBroadcastList.h"
 #include "mainwindow/LoadingSteps.h"
 #include "mainwindow/MainWindowParts.h"
 #include "mainwindow/MainWindowView.h"
 #include "mainwindow/PreparationSteps.h"
 #include "plan/PlanManager.h"
+#include "platform/PlatformServices.h"
 #include "platform/UiToolkit.h"
+#include "text/GbkLiteral.h"
 
 namespace k3 {
 
@@ -21,17 +22,18 @@ bool MainWindowController::loadData() { return LoadingSteps(*parts_, *this).run(
 
 void MainWindowController::applyFormulaPeriods() {
   MainWindowParts& p = *parts_;
-  p.plans.clearEntries();
-  const int periods = p.view.formulaPeriods();
-  p.plans.setPlanLength(periods, "", false);
-  for (auto draw = p.drawHistory.rbegin(); draw != p.drawHistory.rend(); ++draw) p.broadcast.onNewDraw(*draw);
-  p.settings.writeSetting("公式期数"_gbk, std::to_string(periods));
+  p.first.plans->clearEntries();
+  const int periods = p.first.view->formulaPeriods();
+  p.first.plans->setPlanLength(periods, "", false);
+  for (auto draw = p.first.drawHistory->rbegin(); draw != p.first.drawHistory->rend(); ++draw)
+    p.first.broadcast->onNewDraw(*draw);
+  p.second.settings->writeSetting("公式期数"_gbk, std::to_string(periods));
 }
 
 void MainWindowController::showCurrentDraw(const DrawPair& pair) {
   MainWindowParts& p = *parts_;
-  p.view.showDraw("当前期号:"_gbk + pair.latest.issue, pair.latest.numbers);
-  p.ui.pumpPendingEvents();
+  p.first.view->showDraw("当前期号:"_gbk + pair.latest.issue, pair.latest.numbers);
+  p.platform.ui.pumpPendingEvents();
 }
 
 }  // namespace k3

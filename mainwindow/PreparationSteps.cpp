@@ -2,8 +2,6 @@
 
 #include "core/AppInfo.h"
 #include "core/UpdateOffer.h"
-#include "text/GbkLiteral.h"
-#include "text/GbkString.h"
 #include "data/service/DataServiceClient.h"
 #include "grid/ButtonMatrix.h"
 #include "groupsend/PlanBroadcastList.h"
@@ -12,7 +10,10 @@
 #include "mainwindow/SplashScreen.h"
 #include "plan/PlanManager.h"
 #include "platform/MessageBoxes.h"
+#include "platform/PlatformServices.h"
 #include "platform/UiToolkit.h"
+#include "text/GbkLiteral.h"
+#include "text/GbkString.h"
 
 namespace k3 {
 namespace {
@@ -31,74 +32,75 @@ constexpr int kMinimumPlannerWidth = 64;
 void PreparationSteps::fitPlannerRow(int columns, ControlRef templateButton) {
   MainWindowParts& p = *parts_;
   if (columns < 1) return;
-  const int available = p.ui.bounds(p.ui.control(templateButton.window, "画板3"_gbk)).width - 2 * kGridLeft;
-  Rect button = p.ui.bounds(templateButton);
+  const int available =
+      p.platform.ui.bounds(p.platform.ui.control(templateButton.window, "画板3"_gbk)).width - 2 * kGridLeft;
+  Rect button = p.platform.ui.bounds(templateButton);
   if (columns * button.width + (columns - 1) * kColumnGap <= available) return;
   const int narrowed = (available - (columns - 1) * kColumnGap) / columns;
   if (narrowed < kMinimumPlannerWidth) return;
   button.width = narrowed;
-  p.ui.setBounds(templateButton, button);
+  p.platform.ui.setBounds(templateButton, button);
 }
 
 bool PreparationSteps::run(const std::string& formulaList, ControlRef plannerTemplate, ControlRef formulaTemplate,
                            ControlRef planBox) {
   MainWindowParts& p = *parts_;
-  p.splash.show("正在连接服务器……"_gbk);
+  p.second.splash->show("正在连接服务器……"_gbk);
   if (!connectDataService()) {
-    p.splash.close();
+    p.second.splash->close();
     return false;
   }
-  if (!checkForUpdate(p.initConfig.latestVersion, p.initConfig.updateUrl)) {
-    p.splash.close();
+  if (!checkForUpdate(p.first.initConfig->latestVersion, p.first.initConfig->updateUrl)) {
+    p.second.splash->close();
     return false;
   }
-  buildPlannerButtons(p.appInfo.plannerNames, plannerTemplate);
+  buildPlannerButtons(p.first.appInfo->plannerNames, plannerTemplate);
   buildFormulaButtons(formulaList, formulaTemplate);
-  p.broadcast.bindPlanBox(planBox);
-  p.splash.close();
+  p.first.broadcast->bindPlanBox(planBox);
+  p.second.splash->close();
   return true;
 }
 
 bool PreparationSteps::connectDataService() {
   MainWindowParts& p = *parts_;
-  const int appId = toInt(p.appInfo.appId);
-  const auto letEventsRun = [&p] { p.ui.pumpPendingEvents(); };
-  if (!p.client.init(primaryInitEndpoint(), appId, letEventsRun) &&
-      !p.client.init(fallbackInitEndpoint(), appId, letEventsRun)) {
-    p.splash.close();
-    p.messages.show(p.client.lastError(), MessageButtons::Ok, MessageIcon::None);
+  const int appId = toInt(p.first.appInfo->appId);
+  const auto letEventsRun = [&p] { p.platform.ui.pumpPendingEvents(); };
+  if (!p.first.dataService->init(primaryInitEndpoint(), appId, letEventsRun) &&
+      !p.first.dataService->init(fallbackInitEndpoint(), appId, letEventsRun)) {
+    p.second.splash->close();
+    p.platform.messages.show(p.first.dataService->lastError(), MessageButtons::Ok, MessageIcon::None);
     return false;
   }
-  p.client.getInitConfig(p.initConfig);
+  p.first.dataService->getInitConfig(*p.first.initConfig);
   return true;
 }
 
 bool PreparationSteps::checkForUpdate(const std::string& latestVersion, const std::string& updateUrl) {
-  return parts_->updateOffer.checkForUpdate(latestVersion, updateUrl);
+  return parts_->second.updateOffer->checkForUpdate(latestVersion, updateUrl);
 }
 
 void PreparationSteps::buildFormulaButtons(const std::string& formulaList, ControlRef templateButton) {
   MainWindowParts& p = *parts_;
-  p.formulaGrid.初始化(formulaList, " ", "\r\n", true);
-  p.formulaGrid.复制矩阵(templateButton, kFormulaTop, kGridLeft, kRowGap, kColumnGap, true);
+  p.second.formulaGrid->初始化(formulaList, " ", "\r\n", true);
+  p.second.formulaGrid->复制矩阵(templateButton, kFormulaTop, kGridLeft, kRowGap, kColumnGap, true);
   int bottom = 0;
   int right = 0;
-  p.formulaGrid.gridExtent(bottom, right);
-  const ControlRef canvas = p.ui.control(templateButton.window, "画板1"_gbk);
-  Rect bounds = p.ui.bounds(canvas);
+  p.second.formulaGrid->gridExtent(bottom, right);
+  const ControlRef canvas = p.platform.ui.control(templateButton.window, "画板1"_gbk);
+  Rect bounds = p.platform.ui.bounds(canvas);
   bounds.height = bottom + kCanvasBottomMargin;
-  p.ui.setBounds(canvas, bounds);
+  p.platform.ui.setBounds(canvas, bounds);
 }
 
 void PreparationSteps::buildPlannerButtons(const std::string& plannerNames, ControlRef templateButton) {
   MainWindowParts& p = *parts_;
-  p.plannerGrid.初始化(plannerNames, " ", "\r\n", true);
-  fitPlannerRow(p.plannerGrid.columnCount(), templateButton);
-  p.plannerGrid.复制矩阵(templateButton, kPlannerTop, kGridLeft, kRowGap, kColumnGap, true);
+  p.first.plannerGrid->初始化(plannerNames, " ", "\r\n", true);
+  fitPlannerRow(p.first.plannerGrid->columnCount(), templateButton);
+  p.first.plannerGrid->复制矩阵(templateButton, kPlannerTop, kGridLeft, kRowGap, kColumnGap, true);
   ControlRef first;
-  if (!p.plannerGrid.取按钮_索引(1, 1, first)) return;
-  p.ui.setChecked(first, true);
-  p.plans.setPlanner(p.ui.text(first));
+  if (!p.first.plannerGrid->取按钮_索引(1, 1, first)) return;
+  p.platform.ui.setChecked(first, true);
+  p.first.plans->setPlanner(p.platform.ui.text(first));
 }
 
 }  // namespace k3

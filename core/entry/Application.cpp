@@ -4,12 +4,12 @@
 
 #include "core/AppInfo.h"
 #include "core/entry/LongLivedObjects.h"
-#include "text/GbkLiteral.h"
 #include "mainwindow/MainWindowHandlers.h"
 #include "plan/FormulaNameDispatch.h"
 #include "platform/FileSystem.h"
 #include "platform/UiToolkit.h"
 #include "platform/WindowDesign.h"
+#include "text/GbkLiteral.h"
 
 namespace k3 {
 
@@ -24,9 +24,9 @@ void Application::run() {
   // A missing updater is the normal case and a failed delete is harmless: the next start tries again.
   if (platform_.files.fileExists(updaterPath_)) platform_.files.deleteFile(updaterPath_);
 
-  objects_->formulaNames->compile();
+  objects_->first.formulaNames->compile();
 
-  *objects_->appInfo = AppInfo::builtIn();
+  *objects_->first.appInfo = AppInfo::builtIn();
   // Creating the window runs its creation handler, and with it the window's start-up.
   MainWindowHandlers handlers(*objects_->mainWindowParts, *objects_->controller);
   platform_.ui.loadWindow(mainWindowDesign(), handlers);

@@ -1,7 +1,8 @@
 #include "core/entry/LongLivedObjects.h"
 
+#include <utility>
+
 #include "core/AppInfo.h"
-#include "platform/PlatformServices.h"
 #include "core/SettingsFile.h"
 #include "core/UpdateOffer.h"
 #include "core/UpdaterNotAvailable.h"
@@ -14,100 +15,98 @@
 #include "groupsend/GroupSendWindow.h"
 #include "groupsend/PlanBroadcastList.h"
 #include "mainwindow/MainWindowController.h"
-#include "mainwindow/MainWindowParts.h"
 #include "mainwindow/MainWindowView.h"
 #include "mainwindow/SplashScreen.h"
 #include "plan/FormulaNameDispatch.h"
 #include "plan/PlanManager.h"
+#include "platform/PlatformServices.h"
 #include "platform/UiToolkit.h"
 
 namespace k3 {
+namespace {
 
-LongLivedObjects::LongLivedObjects(const PlatformServices& platform, std::function<void()> exitProgram)
-    : formulaNames(std::make_unique<FormulaNameDispatch>()),
-      appInfo(std::make_unique<AppInfo>()),
-      currentDraw(std::make_unique<DrawPair>()),
-      view(std::make_unique<MainWindowView>(platform.ui)),
-      dataService(std::make_unique<DataServiceClient>(platform.http, platform.clock)),
-      chatWindows(std::make_unique<ChatWindowFinder>(platform.ui, platform.desktop)),
-      serverClock(std::make_unique<ServerClock>(platform.clock)),
-      initConfig(std::make_unique<InitConfig>()),
-      plans(std::make_unique<PlanManager>(*formulaNames)),
-      drawHistory(std::make_unique<DrawHistory>()),
-      broadcast(std::make_unique<PlanBroadcastList>(platform.ui, *plans, *drawHistory, *chatWindows)),
-      schedule(std::make_unique<DrawSchedule>(*dataService, *serverClock, platform.clock)),
-      newestDraw(std::make_unique<DrawPair>()),
-      plannerGrid(std::make_unique<类_按钮矩阵>(platform.messages, platform.ui)),
-      splash(std::make_unique<SplashScreen>(platform.ui, exitProgram)),
-      formulaGrid(std::make_unique<类_按钮矩阵>(platform.messages, platform.ui)),
-      settings(std::make_unique<SettingsFile>(platform.files, settingsPath, appInfo->shortName)),
-      updaterLauncher(platform.makeUpdaterLauncher ? platform.makeUpdaterLauncher()
-                                                   : std::make_unique<UpdaterNotAvailable>(platform.messages)),
-      updateOffer(std::make_unique<UpdateOffer>(*appInfo, platform.messages, *updaterLauncher,
-                                                [this, &ui = platform.ui] {
-                                                  splash->close();
-                                                  ui.pumpPendingEvents();
-                                                })),
-      groupSend(std::make_unique<GroupSendWindow>(platform.ui, platform.messages, platform.files, platform.clock,
-                                                  *chatWindows, *broadcast, *currentDraw)),
-      mainWindowParts(std::make_unique<MainWindowParts>(MainWindowParts{
-          .ui = platform.ui,
-          .messages = platform.messages,
-          .files = platform.files,
-          .clipboard = platform.clipboard,
-          .shell = platform.shell,
-          .appInfo = *appInfo,
-          .client = *dataService,
-          .schedule = *schedule,
-          .initConfig = *initConfig,
-          .plans = *plans,
-          .currentDraw = *currentDraw,
-          .newestDraw = *newestDraw,
-          .drawHistory = *drawHistory,
-          .recentDrawCount = recentDrawCount,
-          .windowReady = windowReady,
-          .settingsPath = settingsPath,
-          .settings = *settings,
-          .plannerGrid = *plannerGrid,
-          .formulaGrid = *formulaGrid,
-          .broadcast = *broadcast,
-          .view = *view,
-          .splash = *splash,
-          .updateOffer = *updateOffer,
-          .groupSend = *groupSend,
-          .exitProgram = exitProgram,
-      })),
-      controller(std::make_unique<MainWindowController>(*mainWindowParts)) {}
+// Puts each new object in its place and records how to release it, in the order of making.
+class Maker {
+ public:
+  explicit Maker(std::vector<std::function<void()>>& releases) : releases_(&releases) {}
+
+  template <typename T, typename... Args>
+  T& make(std::unique_ptr<T>& place, Args&&... args) {
+    return hold(place, std::make_unique<T>(std::forward<Args>(args)...));
+  }
+  template <typename T, typename Made>
+  T& hold(std::unique_ptr<T>& place, std::unique_ptr<Made> object) {
+    place = std::move(object);
+    releases_->push_back([&place] { place.reset(); });
+    return *place;
+  }
+  // A release for what is not an object of its own (the plain globals).
+  void thenRelease(std::function<void()> release) { releases_->push_back(std::move(release)); }
+
+ private:
+  std::vector<std::function<void()>>* releases_;
+};
+
+// The first creation routine.  The plan list comes after the objects it holds on to.
+void createFirst(Maker& maker, FirstCreatedObjects& o, const PlatformServices& platform) {
+  maker.make(o.formulaNames);
+  maker.make(o.appInfo);
+  maker.make(o.currentDraw);
+  maker.make(o.view, platform.ui);
+  maker.make(o.dataService, platform.http, platform.clock);
+  maker.make(o.chatWindows, platform.ui, platform.desktop);
+  maker.make(o.serverClock, platform.clock);
+  maker.make(o.initConfig);
+  maker.make(o.plans, *o.formulaNames);
+  maker.make(o.drawHistory);
+  maker.make(o.broadcast, platform.ui, *o.plans, *o.drawHistory, *o.chatWindows);
+  maker.make(o.schedule, *o.dataService, *o.serverClock, platform.clock);
+  maker.make(o.newestDraw);
+  maker.make(o.plannerGrid, platform.messages, platform.ui);
+  maker.thenRelease([&o] {
+    o.windowReady = 0;
+    o.recentDrawCount = 0;
+    o.settingsPath.clear();
+  });
+}
+
+// The second creation routine, right after the first; its objects reach back into the first.
+void createSecond(Maker& maker, SecondCreatedObjects& o, FirstCreatedObjects& first, const PlatformServices& platform,
+                  const std::function<void()>& exitProgram) {
+  maker.make(o.splash, platform.ui, exitProgram);
+  maker.make(o.formulaGrid, platform.messages, platform.ui);
+  maker.make(o.settings, platform.files, first.settingsPath, first.appInfo->shortName);
+  maker.hold(o.updaterLauncher, platform.makeUpdaterLauncher
+                                    ? platform.makeUpdaterLauncher()
+                                    : std::make_unique<UpdaterNotAvailable>(platform.messages));
+  maker.make(o.updateOffer, *first.appInfo, platform.messages, *o.updaterLauncher,
+             [&splash = *o.splash, &ui = platform.ui] {
+               splash.close();
+               ui.pumpPendingEvents();
+             });
+  maker.hold(o.groupSend,
+             std::make_unique<GroupSendWindow>(platform.ui, platform.messages, platform.files, platform.clock,
+                                               *first.chatWindows, *first.broadcast, *first.currentDraw));
+}
+
+}  // namespace
+
+LongLivedObjects::LongLivedObjects(const PlatformServices& platform, std::function<void()> exitProgram) {
+  Maker maker(releasesInCreationOrder_);
+  createFirst(maker, first, platform);
+  createSecond(maker, second, first, platform, exitProgram);
+  maker.hold(mainWindowParts, std::make_unique<MainWindowParts>(MainWindowParts{
+                                  .platform = platform, .first = first, .second = second, .exitProgram = exitProgram}));
+  maker.make(controller, *mainWindowParts);
+}
 
 LongLivedObjects::~LongLivedObjects() { destroyInOrder(); }
 
 void LongLivedObjects::destroyInOrder() {
-  // No destructor here reaches another object, so each goes in the order it came.
-  formulaNames.reset();
-  appInfo.reset();
-  currentDraw.reset();
-  view.reset();
-  dataService.reset();
-  chatWindows.reset();
-  serverClock.reset();
-  initConfig.reset();
-  plans.reset();
-  drawHistory.reset();
-  broadcast.reset();
-  schedule.reset();
-  newestDraw.reset();
-  plannerGrid.reset();
-  windowReady = 0;
-  recentDrawCount = 0;
-  settingsPath.clear();
-  splash.reset();
-  formulaGrid.reset();
-  settings.reset();
-  updaterLauncher.reset();
-  updateOffer.reset();
-  groupSend.reset();
-  mainWindowParts.reset();
-  controller.reset();
+  // No destructor here reaches another object, so each goes in the order it came: the first
+  // routine's objects and the plain globals, then the second routine's, then the window's view.
+  for (const auto& release : releasesInCreationOrder_) release();
+  releasesInCreationOrder_.clear();
 }
 
 }  // namespace k3

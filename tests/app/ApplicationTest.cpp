@@ -6,7 +6,6 @@
 
 #include "core/entry/Application.h"
 #include "core/entry/LongLivedObjects.h"
-#include "text/GbkLiteral.h"
 #include "data/service/InitConfig.h"
 #include "plan/PlanManager.h"
 #include "tests/support/FakeClipboard.h"
@@ -17,6 +16,7 @@
 #include "tests/support/FakeShell.h"
 #include "tests/support/FakeUiToolkit.h"
 #include "tests/support/RecordingMessageBoxes.h"
+#include "text/GbkLiteral.h"
 
 namespace k3 {
 namespace {
@@ -73,7 +73,7 @@ TEST_F(ApplicationTest, AnUndeletableUpdaterDoesNotStopStartUp) {
   files.files[updater] = "MZ";
   files.readOnly.insert(updater);
   bool running = false;
-  ui.duringLoop = [&] { running = app.objects()->windowReady == 1; };
+  ui.duringLoop = [&] { running = app.objects()->first.windowReady == 1; };
   EXPECT_EQ(runToEnd(), 0);
   EXPECT_TRUE(running);
   EXPECT_TRUE(messages.shown.empty());
@@ -83,12 +83,12 @@ TEST_F(ApplicationTest, TheMainWindowRunsConnectedAndLoaded) {
   ui.duringLoop = [&] {
     LongLivedObjects& objects = *app.objects();
     EXPECT_EQ(ui.window(mainWindow()).caption, "曜衡江苏快3全能版"_gbk);
-    EXPECT_EQ(objects.initConfig->drawUrl, test::FakeDataService::kDrawUrl);
-    EXPECT_EQ(objects.plans->getSlotCount(), 16);
-    EXPECT_EQ(objects.plans->plannerNameText(), "红马计划"_gbk);
-    EXPECT_EQ(objects.drawHistory->size(), 50u);
-    EXPECT_EQ(objects.currentDraw->latest.issue, "041");
-    EXPECT_EQ(objects.settingsPath, "C:\\work\\配置.ini"_gbk);
+    EXPECT_EQ(objects.first.initConfig->drawUrl, test::FakeDataService::kDrawUrl);
+    EXPECT_EQ(objects.first.plans->getSlotCount(), 16);
+    EXPECT_EQ(objects.first.plans->plannerNameText(), "红马计划"_gbk);
+    EXPECT_EQ(objects.first.drawHistory->size(), 50u);
+    EXPECT_EQ(objects.first.currentDraw->latest.issue, "041");
+    EXPECT_EQ(objects.first.settingsPath, "C:\\work\\配置.ini"_gbk);
     EXPECT_EQ(ui.timerPeriod(ui.control(mainWindow(), "时钟_剩余开奖时间"_gbk)), 100);
     EXPECT_EQ(ui.windowNamed("SplashWindow"_gbk), 0);
     EXPECT_EQ(ui.copiesOf(ui.control(mainWindow(), "超级按钮_计划员"_gbk)).size(), 8u);

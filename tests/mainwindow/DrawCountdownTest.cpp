@@ -40,7 +40,7 @@ class DrawCountdownTest : public testing::Test {
 };
 
 TEST_F(DrawCountdownTest, WorksOnEveryThirdTick) {
-  rig.clock.unix = rig.schedule.nextDrawTime() - 65;
+  rig.clock.unix = rig.objects.first.schedule->nextDrawTime() - 65;
   ASSERT_TRUE(rig.ui.tick(timer));
   ASSERT_TRUE(rig.ui.tick(timer));
   EXPECT_EQ(countdown(), "00：00：00"_gbk) << "the design text until the first pass";
@@ -49,7 +49,7 @@ TEST_F(DrawCountdownTest, WorksOnEveryThirdTick) {
 }
 
 TEST_F(DrawCountdownTest, CountsDownThenWaitsForTheDraw) {
-  const std::int64_t next = rig.schedule.nextDrawTime();
+  const std::int64_t next = rig.objects.first.schedule->nextDrawTime();
   ASSERT_EQ(next, rig.clock.unix + 20 * 60) << "the fake service's next draw is at 15:30";
   const struct {
     std::int64_t before;
@@ -67,13 +67,13 @@ TEST_F(DrawCountdownTest, CountsDownThenWaitsForTheDraw) {
     pass();
   }
   EXPECT_EQ(countdown(), "正在开奖……"_gbk);
-  EXPECT_EQ(rig.drawHistory.size(), 50u);
+  EXPECT_EQ(rig.objects.first.drawHistory->size(), 50u);
   EXPECT_EQ(rig.service.calls.size(), static_cast<std::size_t>(calls)) << "the issue did not change";
   EXPECT_EQ(rig.groupSend.sends, 0);
 }
 
 TEST_F(DrawCountdownTest, ANewDrawGoesEverywhere) {
-  rig.clock.unix = rig.schedule.nextDrawTime() + 1;
+  rig.clock.unix = rig.objects.first.schedule->nextDrawTime() + 1;
   pass();
   publishDraw042();
   rig.clock.advance(6);
@@ -82,19 +82,19 @@ TEST_F(DrawCountdownTest, ANewDrawGoesEverywhere) {
   EXPECT_EQ(rig.text("透明标签_当前期号"_gbk), "当前期号:042"_gbk);
   EXPECT_EQ((Texts{rig.text("透明标签_开奖1"_gbk), rig.text("透明标签_开奖3"_gbk), rig.text("透明标签_开奖5"_gbk)}),
             (Texts{"3", "4", "5"}));
-  EXPECT_EQ(rig.currentDraw.latest.issue, "042");
-  EXPECT_EQ(rig.currentDraw.next.issue, "043");
-  ASSERT_EQ(rig.drawHistory.size(), 51u);
-  EXPECT_EQ(rig.drawHistory.front().numbers, "3,4,5");
+  EXPECT_EQ(rig.objects.first.currentDraw->latest.issue, "042");
+  EXPECT_EQ(rig.objects.first.currentDraw->next.issue, "043");
+  ASSERT_EQ(rig.objects.first.drawHistory->size(), 51u);
+  EXPECT_EQ(rig.objects.first.drawHistory->front().numbers, "3,4,5");
   const auto rows = rig.ui.listRows(rig.control("超级列表框_历史开奖"_gbk));
   ASSERT_EQ(rows.size(), 51u);
   EXPECT_EQ(rows.front(), (Texts{"042", "3,4,5"}));
   EXPECT_EQ(rows[1][0], "041");
   // The plans were tested against it and the plan box shows them.
-  const PlanSlot& slot = rig.plans.slots().front();
+  const PlanSlot& slot = rig.objects.first.plans->slots().front();
   EXPECT_TRUE(std::any_of(slot.entries.begin(), slot.entries.end(),
                           [](const PlanEntry& entry) { return entry.lastDrawIssue == "042"; }));
-  EXPECT_EQ(rig.text("编辑框_计划"_gbk), rig.plans.renderPlanText("和值大小"_gbk) + "\r\n\r\n");
+  EXPECT_EQ(rig.text("编辑框_计划"_gbk), rig.objects.first.plans->renderPlanText("和值大小"_gbk) + "\r\n\r\n");
   EXPECT_EQ(rig.groupSend.sends, 1);
 
   // The next pass counts down to the draw after it.
@@ -104,14 +104,14 @@ TEST_F(DrawCountdownTest, ANewDrawGoesEverywhere) {
 }
 
 TEST_F(DrawCountdownTest, TheSameDrawAgainChangesNothing) {
-  rig.clock.unix = rig.schedule.nextDrawTime() + 1;
+  rig.clock.unix = rig.objects.first.schedule->nextDrawTime() + 1;
   publishDraw042();
   pass();
-  ASSERT_EQ(rig.drawHistory.size(), 51u);
+  ASSERT_EQ(rig.objects.first.drawHistory->size(), 51u);
   const std::string box = rig.text("编辑框_计划"_gbk);
 
   // The service moves on to a new issue but still hands out the draw already shown.
-  rig.clock.unix = rig.schedule.nextDrawTime() + 1;
+  rig.clock.unix = rig.objects.first.schedule->nextDrawTime() + 1;
   rig.service.newestIssueReply = FakeDataService::ok("20261211043");
   for (int i = 0; i < 3; ++i) {
     rig.clock.advance(6);
@@ -119,7 +119,7 @@ TEST_F(DrawCountdownTest, TheSameDrawAgainChangesNothing) {
   }
   EXPECT_GE(rig.service.callCount("newestdraw"), 3);
   EXPECT_EQ(countdown(), "正在开奖……"_gbk);
-  EXPECT_EQ(rig.drawHistory.size(), 51u);
+  EXPECT_EQ(rig.objects.first.drawHistory->size(), 51u);
   EXPECT_EQ(rig.ui.listRows(rig.control("超级列表框_历史开奖"_gbk)).size(), 51u);
   EXPECT_EQ(rig.text("编辑框_计划"_gbk), box);
   EXPECT_EQ(rig.groupSend.sends, 1);
@@ -147,7 +147,7 @@ class MissedDrawsTest : public DrawCountdownTest {
     return createDrawHistory(table, table.rows());
   }
   void untilADrawArrives() {
-    rig.clock.unix = rig.schedule.nextDrawTime() + 1;
+    rig.clock.unix = rig.objects.first.schedule->nextDrawTime() + 1;
     rig.clock.advance(6);
     pass();
   }
@@ -155,17 +155,18 @@ class MissedDrawsTest : public DrawCountdownTest {
   // box shows what a fresh replay of them gives.
   void expectCaughtUp(std::size_t rows) {
     const DrawHistory expected = historyOf(serviceDraws);
-    ASSERT_EQ(rig.drawHistory.size(), rows);
-    for (std::size_t i = 0; i < rows; ++i) EXPECT_EQ(rig.drawHistory[i], expected[i]) << i;
+    ASSERT_EQ(rig.objects.first.drawHistory->size(), rows);
+    for (std::size_t i = 0; i < rows; ++i) EXPECT_EQ((*rig.objects.first.drawHistory)[i], expected[i]) << i;
     for (std::size_t i = 1; i < rows; ++i) {
-      EXPECT_TRUE(isNextIssue(rig.drawHistory[i].issuePrefix, rig.drawHistory[i].issue,
-                              rig.drawHistory[i - 1].issuePrefix, rig.drawHistory[i - 1].issue))
-          << "a hole before " << rig.drawHistory[i - 1].issue;
+      EXPECT_TRUE(isNextIssue(
+          (*rig.objects.first.drawHistory)[i].issuePrefix, (*rig.objects.first.drawHistory)[i].issue,
+          (*rig.objects.first.drawHistory)[i - 1].issuePrefix, (*rig.objects.first.drawHistory)[i - 1].issue))
+          << "a hole before " << (*rig.objects.first.drawHistory)[i - 1].issue;
     }
     const auto shown = rig.ui.listRows(rig.control("超级列表框_历史开奖"_gbk));
     ASSERT_EQ(shown.size(), rows);
     for (std::size_t i = 0; i < rows; ++i) EXPECT_EQ(shown[i], (Texts{expected[i].issue, expected[i].numbers})) << i;
-    PlanManager fresh(rig.dispatch);
+    PlanManager fresh(*rig.objects.first.formulaNames);
     fresh.setPlanner("红马计划"_gbk);
     ASSERT_TRUE(fresh.addFormula("和值大小"_gbk, "和值大小"_gbk, 3));
     replayHistory(fresh, expected);
@@ -210,18 +211,18 @@ TEST_F(MissedDrawsTest, DrawsMissedOverMidnightAreLoadedAgain) {
   publish(84, 93);  // from 042 of the 11th to 001 of the 12th missed: 002 of the 12th arrives
   untilADrawArrives();
   EXPECT_EQ(lastSelectCount(), "93");
-  EXPECT_EQ(rig.drawHistory.front().issuePrefix, "20261212");
+  EXPECT_EQ(rig.objects.first.drawHistory->front().issuePrefix, "20261212");
   expectCaughtUp(93);
 }
 
 TEST_F(MissedDrawsTest, OlderDrawsThanTheServiceListsAreKept) {
   publish(44, 20);  // a service that lists fewer draws than asked
   untilADrawArrives();
-  ASSERT_EQ(rig.drawHistory.size(), 53u);
+  ASSERT_EQ(rig.objects.first.drawHistory->size(), 53u);
   const DrawHistory listed = historyOf(serviceDraws);
   const DrawHistory started = historyOf(recentDrawsText(50));
-  for (std::size_t i = 0; i < 20; ++i) EXPECT_EQ(rig.drawHistory[i], listed[i]) << i;
-  for (std::size_t i = 20; i < 53; ++i) EXPECT_EQ(rig.drawHistory[i], started[i - 3]) << i;
+  for (std::size_t i = 0; i < 20; ++i) EXPECT_EQ((*rig.objects.first.drawHistory)[i], listed[i]) << i;
+  for (std::size_t i = 20; i < 53; ++i) EXPECT_EQ((*rig.objects.first.drawHistory)[i], started[i - 3]) << i;
 }
 
 TEST_F(MissedDrawsTest, ADrawListedAfterTheOneShownWaitsForItsOwnPoll) {
@@ -241,8 +242,8 @@ TEST_F(MissedDrawsTest, AFailedReloadIsTriedAgainWithoutAMessage) {
   untilADrawArrives();
   // The new draw is shown all the same; the hole waits for the service.
   EXPECT_EQ(rig.text("透明标签_当前期号"_gbk), "当前期号:044"_gbk);
-  ASSERT_EQ(rig.drawHistory.size(), 51u);
-  EXPECT_EQ(rig.drawHistory.front().issue, "044");
+  ASSERT_EQ(rig.objects.first.drawHistory->size(), 51u);
+  EXPECT_EQ(rig.objects.first.drawHistory->front().issue, "044");
   EXPECT_EQ(rig.groupSend.sends, 1);
   EXPECT_TRUE(rig.messages.shown.empty());
   EXPECT_TRUE(rig.handlers.countdown().backfillPending());
@@ -259,7 +260,7 @@ TEST_F(MissedDrawsTest, AFailedReloadIsTriedAgainWithoutAMessage) {
 }
 
 TEST_F(MissedDrawsTest, AnOutageIsShownAndRiddenOut) {
-  rig.clock.unix = rig.schedule.nextDrawTime() + 1;
+  rig.clock.unix = rig.objects.first.schedule->nextDrawTime() + 1;
   rig.service.down = true;
   for (int i = 0; i < 5; ++i) {
     rig.clock.advance(6);
@@ -270,7 +271,7 @@ TEST_F(MissedDrawsTest, AnOutageIsShownAndRiddenOut) {
   pass();
   EXPECT_EQ(countdown(), "正在重新连接……"_gbk);
   EXPECT_TRUE(rig.messages.shown.empty());
-  EXPECT_EQ(rig.drawHistory.size(), 50u);
+  EXPECT_EQ(rig.objects.first.drawHistory->size(), 50u);
 
   rig.service.down = false;
   publish(45, 54);
@@ -283,7 +284,7 @@ TEST_F(MissedDrawsTest, AnOutageIsShownAndRiddenOut) {
 }
 
 TEST_F(MissedDrawsTest, AServiceThatHasNoNewDrawYetIsNoOutage) {
-  rig.clock.unix = rig.schedule.nextDrawTime() + 1;
+  rig.clock.unix = rig.objects.first.schedule->nextDrawTime() + 1;
   for (int i = 0; i < 3; ++i) {
     rig.clock.advance(6);
     pass();

@@ -30,7 +30,7 @@ TEST(MainWindowStartUp, OpensConnectedAndFilled) {
   ASSERT_FALSE(rig.service.calls.empty());
   EXPECT_EQ(rig.service.calls[0].url, primaryInitEndpoint());
   EXPECT_EQ(rig.service.calls[0].appid, "1401");
-  EXPECT_EQ(rig.initConfig.drawUrl, FakeDataService::kDrawUrl);
+  EXPECT_EQ(rig.objects.first.initConfig->drawUrl, FakeDataService::kDrawUrl);
 
   // Title, planners and formulas.
   EXPECT_EQ(rig.ui.window(rig.mainWindow()).caption, "曜衡江苏快3全能版"_gbk);
@@ -39,7 +39,7 @@ TEST(MainWindowStartUp, OpensConnectedAndFilled) {
   ASSERT_EQ(planners.size(), 8u);
   EXPECT_EQ(rig.ui.text(planners[0]), "红马计划"_gbk);
   for (std::size_t i = 0; i < planners.size(); ++i) EXPECT_EQ(rig.ui.checked(planners[i]), i == 0);
-  EXPECT_EQ(rig.plans.plannerNameText(), "红马计划"_gbk);
+  EXPECT_EQ(rig.objects.first.plans->plannerNameText(), "红马计划"_gbk);
   // All eight lie inside the planner area, 20 apart.
   const int areaWidth = rig.ui.bounds(rig.control("画板3"_gbk)).width;
   for (std::size_t i = 0; i < planners.size(); ++i) {
@@ -58,8 +58,8 @@ TEST(MainWindowStartUp, OpensConnectedAndFilled) {
   EXPECT_FALSE(rig.ui.visible(rig.control("多功能条_计划"_gbk)));
 
   // Sixteen plans of the combo's length, tracked over the history; the plan box still empty.
-  ASSERT_EQ(rig.plans.getSlotCount(), 16);
-  for (const PlanSlot& slot : rig.plans.slots()) {
+  ASSERT_EQ(rig.objects.first.plans->getSlotCount(), 16);
+  for (const PlanSlot& slot : rig.objects.first.plans->slots()) {
     EXPECT_EQ(slot.planLength, 3) << slot.name;
     EXPECT_FALSE(slot.entries.empty()) << slot.name;
   }
@@ -71,19 +71,20 @@ TEST(MainWindowStartUp, OpensConnectedAndFilled) {
   EXPECT_EQ(
       (std::array{rig.text("透明标签_开奖1"_gbk), rig.text("透明标签_开奖3"_gbk), rig.text("透明标签_开奖5"_gbk)}),
       (std::array<std::string, 3>{"2", "5", "6"}));
-  ASSERT_EQ(rig.drawHistory.size(), 50u);
-  EXPECT_EQ(rig.recentDrawCount, 50);
+  ASSERT_EQ(rig.objects.first.drawHistory->size(), 50u);
+  EXPECT_EQ(rig.objects.first.recentDrawCount, 50);
   const auto rows = rig.ui.listRows(rig.control("超级列表框_历史开奖"_gbk));
   ASSERT_EQ(rows.size(), 50u);
-  EXPECT_EQ(rows.front(), (Texts{"041", rig.drawHistory[0].numbers}));
-  EXPECT_EQ(rows.back(), (Texts{rig.drawHistory[49].issue, rig.drawHistory[49].numbers}));
+  EXPECT_EQ(rows.front(), (Texts{"041", (*rig.objects.first.drawHistory)[0].numbers}));
+  EXPECT_EQ(rows.back(),
+            (Texts{(*rig.objects.first.drawHistory)[49].issue, (*rig.objects.first.drawHistory)[49].numbers}));
   ASSERT_EQ(rig.service.callCount("select_draw"), 1);
   EXPECT_EQ(rig.service.calls.back().params, Texts{"50"});
 
   // The service's page in the web view, the countdown running, no busy window left.
   EXPECT_EQ(rig.ui.at(rig.control("超文本浏览框1"_gbk)).url, "http://127.0.0.1:19200/trend.html");
   EXPECT_EQ(rig.ui.timerPeriod(rig.control("时钟_剩余开奖时间"_gbk)), 100);
-  EXPECT_EQ(rig.windowReady, 1);
+  EXPECT_EQ(rig.objects.first.windowReady, 1);
   EXPECT_EQ(rig.ui.windowNamed("SplashWindow"_gbk), 0);
   ASSERT_EQ(rig.ui.windowsNamed("SplashWindow"_gbk).size(), 2u);
   EXPECT_EQ(rig.ui.window(rig.ui.windowsNamed("SplashWindow"_gbk)[0]).controls[1].text, "正在连接服务器……"_gbk);
@@ -97,13 +98,13 @@ TEST(MainWindowStartUp, OpensConnectedAndFilled) {
 
 TEST(MainWindowStartUp, PlannersThatFitKeepTheFormulaButtonsWidth) {
   MainWindowRig rig;
-  rig.appInfo.plannerNames = "甲计划 乙计划 丙计划"_gbk;
+  rig.objects.first.appInfo->plannerNames = "甲计划 乙计划 丙计划"_gbk;
   ASSERT_TRUE(rig.start());
   const auto planners = rig.plannerButtons();
   ASSERT_EQ(planners.size(), 3u);
   EXPECT_EQ(rig.ui.bounds(planners[2]).left, 330);
   EXPECT_EQ(rig.ui.bounds(planners[2]).width, 140);
-  EXPECT_EQ(rig.plans.plannerNameText(), "甲计划"_gbk);
+  EXPECT_EQ(rig.objects.first.plans->plannerNameText(), "甲计划"_gbk);
 }
 
 TEST(MainWindowStartUp, TheStoredPlanLengthIsUsedAndTheFileHidden) {
@@ -113,7 +114,7 @@ TEST(MainWindowStartUp, TheStoredPlanLengthIsUsedAndTheFileHidden) {
   ASSERT_TRUE(rig.start());
   EXPECT_EQ(rig.files.hidden, std::set<std::string>{path});
   EXPECT_EQ(rig.text("组合框_公式期数"_gbk), "2");
-  for (const PlanSlot& slot : rig.plans.slots()) EXPECT_EQ(slot.planLength, 2) << slot.name;
+  for (const PlanSlot& slot : rig.objects.first.plans->slots()) EXPECT_EQ(slot.planLength, 2) << slot.name;
   EXPECT_EQ(rig.files.files[path], "[曜衡安徽快3全能版]\r\n图片群发=假\r\n[曜衡江苏快3全能版]\r\n公式期数=2\r\n"_gbk);
 }
 
@@ -123,7 +124,7 @@ TEST(MainWindowStartUp, AStoredPlanLengthOutsideTheComboUsesTheDefault) {
     rig.files.files["C:\\work\\配置.ini"_gbk] = "[曜衡江苏快3全能版]\r\n公式期数="_gbk + stored + "\r\n";
     ASSERT_TRUE(rig.start()) << stored;
     EXPECT_EQ(rig.text("组合框_公式期数"_gbk), "3") << stored;
-    EXPECT_EQ(rig.plans.slots().front().planLength, 3) << stored;
+    EXPECT_EQ(rig.objects.first.plans->slots().front().planLength, 3) << stored;
     EXPECT_EQ(rig.settingsFile(), "[曜衡江苏快3全能版]\r\n公式期数=3\r\n"_gbk) << stored;
   }
 }
@@ -137,8 +138,8 @@ TEST(MainWindowStartUp, AnUnreachablePrimaryEndpointFallsBackToThisMachine) {
   ASSERT_FALSE(rig.service.calls.empty());
   EXPECT_EQ(rig.service.calls[0].funname, "init");
   EXPECT_EQ(rig.service.calls[0].url, fallbackInitEndpoint());
-  EXPECT_EQ(rig.drawHistory.size(), 50u);
-  EXPECT_EQ(rig.windowReady, 1);
+  EXPECT_EQ(rig.objects.first.drawHistory->size(), 50u);
+  EXPECT_EQ(rig.objects.first.windowReady, 1);
 }
 
 TEST(MainWindowStartUp, NoServiceAnywhereEndsTheProgramAfterOneMessage) {
@@ -163,21 +164,21 @@ TEST(MainWindowStartUp, RecentDrawsThatCannotBeFetchedEndTheProgram) {
   EXPECT_EQ(rig.exits, 1);
   EXPECT_EQ(rig.messageTexts(),
             (Texts{"查询最近开奖数据失败！获取最新开奖数据失败!维护中 错误代码：5"_gbk, "获取网络开奖数据失败！"_gbk}));
-  EXPECT_TRUE(rig.drawHistory.empty());
+  EXPECT_TRUE(rig.objects.first.drawHistory->empty());
   EXPECT_EQ(rig.ui.windowNamed("SplashWindow"_gbk), 0);
   EXPECT_EQ(rig.ui.timerPeriod(rig.control("时钟_剩余开奖时间"_gbk)), 0);
-  EXPECT_EQ(rig.windowReady, 0);
+  EXPECT_EQ(rig.objects.first.windowReady, 0);
 }
 
 TEST(MainWindowStartUp, FewerDrawsThanAskedLeaveEmptyRows) {
   MainWindowRig rig;
   rig.service.setRecentDraws(test::recentDrawsText(30));
   ASSERT_TRUE(rig.start());
-  ASSERT_EQ(rig.drawHistory.size(), 50u);
-  for (std::size_t i = 0; i < 50; ++i) EXPECT_EQ(rig.drawHistory[i].drawValue == 0, i >= 30) << i;
+  ASSERT_EQ(rig.objects.first.drawHistory->size(), 50u);
+  for (std::size_t i = 0; i < 50; ++i) EXPECT_EQ((*rig.objects.first.drawHistory)[i].drawValue == 0, i >= 30) << i;
   const auto rows = rig.ui.listRows(rig.control("超级列表框_历史开奖"_gbk));
   ASSERT_EQ(rows.size(), 50u);
-  EXPECT_EQ(rows[29][0], rig.drawHistory[29].issue);
+  EXPECT_EQ(rows[29][0], (*rig.objects.first.drawHistory)[29].issue);
   EXPECT_EQ(rows[30], (Texts{"", ""}));
   EXPECT_EQ(rows[49], (Texts{"", ""}));
 }

@@ -4,9 +4,9 @@
 
 #include <optional>
 
+#include "tests/mainwindow/MainWindowRig.h"
 #include "text/Gbk.h"
 #include "text/GbkString.h"
-#include "tests/mainwindow/MainWindowRig.h"
 
 namespace k3 {
 namespace {
@@ -36,7 +36,7 @@ TEST_F(MainWindowHandlersTest, ExactlyOnePlannerIsAlwaysChecked) {
 
   ASSERT_TRUE(rig.ui.click(planners[2]));
   EXPECT_EQ(plannerChecks(), (std::vector<bool>{false, false, true, false, false, false, false, false}));
-  EXPECT_EQ(rig.plans.plannerNameText(), "蓝爵计划"_gbk);
+  EXPECT_EQ(rig.objects.first.plans->plannerNameText(), "蓝爵计划"_gbk);
   EXPECT_NE(planBox().find("蓝爵计划和值大小"_gbk), std::string::npos);
 
   // The selected planner again: it stays checked and nothing is recomputed.
@@ -60,9 +60,9 @@ TEST_F(MainWindowHandlersTest, FormulasAreShownInTheOrderChosen) {
   }
   ASSERT_TRUE(rig.ui.click(rig.formulaButton("和值大小"_gbk)));
   EXPECT_FALSE(rig.ui.checked(rig.formulaButton("和值大小"_gbk)));
-  EXPECT_EQ(rig.broadcast.chosen(), (Texts{"二不同号"_gbk, "个位定3码"_gbk}));
-  const std::string expected =
-      rig.plans.renderPlanText("二不同号"_gbk) + "\r\n\r\n" + rig.plans.renderPlanText("个位定3码"_gbk) + "\r\n\r\n";
+  EXPECT_EQ(rig.objects.first.broadcast->chosen(), (Texts{"二不同号"_gbk, "个位定3码"_gbk}));
+  const std::string expected = rig.objects.first.plans->renderPlanText("二不同号"_gbk) + "\r\n\r\n" +
+                               rig.objects.first.plans->renderPlanText("个位定3码"_gbk) + "\r\n\r\n";
   EXPECT_EQ(planBox(), expected);
   EXPECT_NE(planBox().find("红马计划二不同号"_gbk), std::string::npos);
   // Hidden copies of the empty cells cannot be clicked.
@@ -115,11 +115,11 @@ TEST_F(MainWindowHandlersTest, TheSwitchAppliesThePlanLengthOfTheCombo) {
   const ControlRef combo = rig.control("组合框_公式期数"_gbk);
   rig.ui.selectComboItem(combo, 0);
   // Choosing alone changes nothing.
-  EXPECT_EQ(rig.plans.slots().front().planLength, 3);
+  EXPECT_EQ(rig.objects.first.plans->slots().front().planLength, 3);
   EXPECT_EQ(rig.settingsFile(), "[曜衡江苏快3全能版]\r\n公式期数=3\r\n"_gbk);
 
   ASSERT_TRUE(rig.ui.click(rig.control("超级按钮_切换"_gbk)));
-  for (const PlanSlot& slot : rig.plans.slots()) EXPECT_EQ(slot.planLength, 1) << slot.name;
+  for (const PlanSlot& slot : rig.objects.first.plans->slots()) EXPECT_EQ(slot.planLength, 1) << slot.name;
   EXPECT_EQ(rig.settingsFile(), "[曜衡江苏快3全能版]\r\n公式期数=1\r\n"_gbk);
   // Windows of one issue: "042期 ", not "042-042期 ".
   EXPECT_NE(planBox().find("042期 红马计划和值大小【"_gbk), std::string::npos);
@@ -137,7 +137,8 @@ TEST_F(MainWindowHandlersTest, TheWheelScrollsATallFormulaArea) {
   EXPECT_EQ(rig.ui.bounds(area).top, 0);
 
   MainWindowRig tall;
-  tall.appInfo.formulaList += "\r\n一 二 三 四 五\r\n六 七 八 九 十\r\n甲 乙 丙 丁 戊\r\n己 庚 辛 壬 癸"_gbk;
+  tall.objects.first.appInfo->formulaList +=
+      "\r\n一 二 三 四 五\r\n六 七 八 九 十\r\n甲 乙 丙 丁 戊\r\n己 庚 辛 壬 癸"_gbk;
   ASSERT_TRUE(tall.start());
   const ControlRef tallArea = tall.control("画板1"_gbk);
   const ControlRef bar = tall.control("多功能条_计划"_gbk);

@@ -1,38 +1,36 @@
 #pragma once
-// The main window with all it works on, over the in-memory toolkit, desktop, files, clock
-// and data service: the same objects the application creates, with recorders in place of
-// the group send and the updater.
+// The main window with all it works on: the long-lived objects as the application creates
+// them, over the in-memory platform (toolkit, desktop, files, clock, data service) passed in
+// as the program's platform services, with recorders in place of the group send and the
+// updater.
 #include <cstdio>
+#include <memory>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "core/AppInfo.h"
 #include "core/SettingsFile.h"
-#include "core/UpdateOffer.h"
-#include "platform/UpdaterLauncher.h"
-#include "text/GbkLiteral.h"
-#include "data/service/DataServiceClient.h"
+#include "core/entry/LongLivedObjects.h"
 #include "data/service/DrawSchedule.h"
 #include "data/service/InitConfig.h"
-#include "data/service/ServerClock.h"
-#include "grid/ButtonMatrix.h"
 #include "groupsend/GroupSendControl.h"
-#include "groupsend/MessageSender.h"
 #include "groupsend/PlanBroadcastList.h"
-#include "mainwindow/MainWindowController.h"
 #include "mainwindow/MainWindowHandlers.h"
 #include "mainwindow/MainWindowParts.h"
-#include "mainwindow/MainWindowView.h"
-#include "mainwindow/SplashScreen.h"
 #include "plan/FormulaNameDispatch.h"
 #include "plan/PlanManager.h"
+#include "platform/PlatformServices.h"
+#include "platform/UpdaterLauncher.h"
 #include "tests/support/FakeClipboard.h"
 #include "tests/support/FakeClock.h"
 #include "tests/support/FakeDataService.h"
+#include "tests/support/FakeDesktopWindows.h"
 #include "tests/support/FakeFileSystem.h"
 #include "tests/support/FakeShell.h"
 #include "tests/support/FakeUiToolkit.h"
 #include "tests/support/RecordingMessageBoxes.h"
+#include "text/GbkLiteral.h"
 
 namespace k3::test {
 
@@ -44,11 +42,6 @@ struct RecordingGroupSend : GroupSendControl {
   void groupSendNow() override { ++sends; }
   int opens = 0;
   int sends = 0;
-};
-
-struct RecordingSender : MessageSender {
-  void sendToChecked(const std::string& message) override { messages.push_back(message); }
-  std::vector<std::string> messages;
 };
 
 struct RecordingLauncher : UpdaterLauncher {
@@ -80,7 +73,11 @@ inline std::string recentDrawsText(int count, int newest = 41) {
 
 class MainWindowRig {
  public:
-  MainWindowRig() { service.setRecentDraws(recentDrawsText(50)); }
+  MainWindowRig() {
+    service.setRecentDraws(recentDrawsText(50));
+    objects.first.formulaNames->compile();
+    *objects.first.appInfo = AppInfo::builtIn();
+  }
   MainWindowRig(const MainWindowRig&) = delete;
   MainWindowRig& operator=(const MainWindowRig&) = delete;
 
@@ -131,64 +128,42 @@ class MainWindowRig {
   FakeShell shell;
   FakeClock clock;
   FakeDataService service;
-  AppInfo appInfo = AppInfo::builtIn();
-  FormulaNameDispatch dispatch;
-  DataServiceClient client{service, clock};
-  ServerClock serverClock{clock};
-  DrawSchedule schedule{client, serverClock, clock};
-  InitConfig initConfig;
-  PlanManager plans{dispatch};
-  DrawPair currentDraw;
-  DrawPair newestDraw;
-  DrawHistory drawHistory;
-  int recentDrawCount = 0;
-  int windowReady = 0;
-  std::string settingsPath;
-  SettingsFile settings{files, settingsPath, appInfo.shortName};
-  类_按钮矩阵 plannerGrid{messages, ui};
-  类_按钮矩阵 formulaGrid{messages, ui};
-  RecordingSender sender;
-  PlanBroadcastList broadcast{ui, plans, drawHistory, sender};
-  MainWindowView view{ui};
+  FakeDesktopWindows desktop;
   int exits = 0;
-  SplashScreen splash{ui, [this] { endProgram(); }};
-  RecordingLauncher launcher;
-  UpdateOffer updateOffer{appInfo, messages, launcher, [this] {
-                            splash.close();
-                            ui.pumpPendingEvents();
-                          }};
-  RecordingGroupSend groupSend;
-  MainWindowParts parts{
-      .ui = ui,
-      .messages = messages,
-      .files = files,
-      .clipboard = clipboard,
-      .shell = shell,
-      .appInfo = appInfo,
-      .client = client,
-      .schedule = schedule,
-      .initConfig = initConfig,
-      .plans = plans,
-      .currentDraw = currentDraw,
-      .newestDraw = newestDraw,
-      .drawHistory = drawHistory,
-      .recentDrawCount = recentDrawCount,
-      .windowReady = windowReady,
-      .settingsPath = settingsPath,
-      .settings = settings,
-      .plannerGrid = plannerGrid,
-      .formulaGrid = formulaGrid,
-      .broadcast = broadcast,
-      .view = view,
-      .splash = splash,
-      .updateOffer = updateOffer,
-      .groupSend = groupSend,
-      .exitProgram = [this] { endProgram(); },
-  };
-  MainWindowController controller{parts};
-  MainWindowHandlers handlers{parts, controller};
 
  private:
+  RecordingLauncher* madeLauncher_ = nullptr;
+  PlatformServices platform_{files,
+                             messages,
+                             ui,
+                             service,
+                             clock,
+                             clipboard,
+                             shell,
+                             desktop,
+                             [](int) { throw std::logic_error("only the application terminates the process"); },
+                             [this] {
+                               auto launcher = std::make_unique<RecordingLauncher>();
+                               madeLauncher_ = launcher.get();
+                               return std::unique_ptr<UpdaterLauncher>(std::move(launcher));
+                             }};
+
+ public:
+  // Made as the application makes them; the start routine's own steps are in the constructor.
+  LongLivedObjects objects{platform_, [this] { endProgram(); }};
+  RecordingLauncher& launcher = *madeLauncher_;
+  RecordingGroupSend& groupSend = recordGroupSend();
+  MainWindowHandlers handlers{*objects.mainWindowParts, *objects.controller};
+
+ private:
+  // The main window reaches the group send through its place in the objects, so a recorder
+  // put there stands in for the window.
+  RecordingGroupSend& recordGroupSend() {
+    auto recorder = std::make_unique<RecordingGroupSend>();
+    RecordingGroupSend& recording = *recorder;
+    objects.second.groupSend = std::move(recorder);
+    return recording;
+  }
   void endProgram() {
     ++exits;
     throw ProgramEnded{};
