@@ -4,6 +4,7 @@
 
 #include "platform/win32/WideText.h"
 #include "platform/win32/Win32Error.h"
+#include "platform/win32/Win32WindowClass.h"
 #include "updater/UpdaterTexts.h"
 
 namespace k3 {
@@ -53,16 +54,10 @@ UpdaterWindow::~UpdaterWindow() {
 }
 
 bool UpdaterWindow::open() {
-  WNDCLASSEXW windowClass{};
-  windowClass.cbSize = sizeof windowClass;
-  windowClass.lpfnWndProc = &UpdaterWindow::windowProc;
-  windowClass.hInstance = instance_;
-  windowClass.hCursor = ::LoadCursorW(nullptr, IDC_ARROW);
-  windowClass.hIcon = ::LoadIconW(nullptr, IDI_APPLICATION);
-  windowClass.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
-  windowClass.lpszClassName = kWindowClass;
-  if (!::RegisterClassExW(&windowClass) && ::GetLastError() != ERROR_CLASS_ALREADY_EXISTS) {
-    logLastError(L"RegisterClassExW");
+  const WindowClassLook look{::LoadCursorW(nullptr, IDC_ARROW), ::LoadIconW(nullptr, IDI_APPLICATION),
+                             reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1)};
+  if (!registerWindowClass(instance_, kWindowClass, &boundWindowProc<UpdaterWindow, &UpdaterWindow::handleMessage>,
+                           look)) {
     return false;
   }
   constexpr DWORD kStyle = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX;
@@ -125,19 +120,11 @@ void UpdaterWindow::createControls() {
                             kPauseButtonId, normal);
 }
 
-LRESULT CALLBACK UpdaterWindow::windowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
-  if (message == WM_NCCREATE) {
-    auto* window = static_cast<UpdaterWindow*>(reinterpret_cast<CREATESTRUCTW*>(lParam)->lpCreateParams);
-    window->hwnd_ = hwnd;
-    ::SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(window));
-  }
-  auto* window = reinterpret_cast<UpdaterWindow*>(::GetWindowLongPtrW(hwnd, GWLP_USERDATA));
-  if (!window) return ::DefWindowProcW(hwnd, message, wParam, lParam);
-  return window->handleMessage(message, wParam, lParam);
-}
-
-LRESULT UpdaterWindow::handleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
+LRESULT UpdaterWindow::handleMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
+    case WM_NCCREATE:
+      hwnd_ = hwnd;
+      return ::DefWindowProcW(hwnd, message, wParam, lParam);
     case WM_COMMAND:
       onCommand(LOWORD(wParam), HIWORD(wParam));
       return 0;
@@ -161,12 +148,13 @@ LRESULT UpdaterWindow::handleMessage(UINT message, WPARAM wParam, LPARAM lParam)
       }
       return 0;
     case WM_DESTROY:
-      ::SetWindowLongPtrW(hwnd_, GWLP_USERDATA, 0);
+      // The window's last messages need no object: its handle is gone from here on.
+      bindObject(hwnd, nullptr);
       hwnd_ = nullptr;
       ::PostQuitMessage(exitCode_);
       return 0;
     default:
-      return ::DefWindowProcW(hwnd_, message, wParam, lParam);
+      return ::DefWindowProcW(hwnd, message, wParam, lParam);
   }
 }
 

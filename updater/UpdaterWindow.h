@@ -47,8 +47,7 @@ class UpdaterWindow final : public UpdateSteps {
   void end(int exitCode) override;
 
  private:
-  static LRESULT CALLBACK windowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
-  LRESULT handleMessage(UINT message, WPARAM wParam, LPARAM lParam);
+  LRESULT handleMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
   void createControls();
   HWND addControl(const wchar_t* windowClass, const std::string& text, DWORD style, RECT place, int id, HFONT font);
   void onCommand(int id, int code);

@@ -3,8 +3,8 @@
 #include <cwchar>
 
 #include "platform/win32/Win32Backdrop.h"
-#include "platform/win32/Win32Error.h"
 #include "platform/win32/Win32Gdi.h"
+#include "platform/win32/Win32WindowClass.h"
 
 namespace k3 {
 namespace {
@@ -26,9 +26,7 @@ struct CanvasState {
   int nextTop = 0;
 };
 
-CanvasState* stateOf(HWND canvas) {
-  return isCanvas(canvas) ? reinterpret_cast<CanvasState*>(::GetWindowLongPtrW(canvas, GWLP_USERDATA)) : nullptr;
-}
+CanvasState* stateOf(HWND canvas) { return isCanvas(canvas) ? boundObject<CanvasState>(canvas) : nullptr; }
 
 bool forwardsToTopLevel(UINT message) {
   switch (message) {
@@ -52,12 +50,13 @@ bool forwardsToTopLevel(UINT message) {
 
 LRESULT CALLBACK canvasProc(HWND canvas, UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
+    // A canvas owns its state, so it binds one of its own rather than one passed in.
     case WM_NCCREATE:
-      ::SetWindowLongPtrW(canvas, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(new CanvasState));
+      bindObject(canvas, new CanvasState);
       return ::DefWindowProcW(canvas, message, wParam, lParam);
     case WM_NCDESTROY:
       delete stateOf(canvas);
-      ::SetWindowLongPtrW(canvas, GWLP_USERDATA, 0);
+      bindObject(canvas, nullptr);
       return ::DefWindowProcW(canvas, message, wParam, lParam);
     case WM_ERASEBKGND: {
       RECT client;
@@ -95,15 +94,7 @@ LRESULT CALLBACK canvasProc(HWND canvas, UINT message, WPARAM wParam, LPARAM lPa
 }  // namespace
 
 bool registerCanvasClass(HINSTANCE instance) {
-  WNDCLASSEXW canvasClass{};
-  canvasClass.cbSize = sizeof canvasClass;
-  canvasClass.lpfnWndProc = &canvasProc;
-  canvasClass.hInstance = instance;
-  canvasClass.hCursor = ::LoadCursorW(nullptr, IDC_ARROW);
-  canvasClass.lpszClassName = kCanvasClass;
-  if (::RegisterClassExW(&canvasClass) || ::GetLastError() == ERROR_CLASS_ALREADY_EXISTS) return true;
-  logLastError(L"RegisterClassExW(canvas)");
-  return false;
+  return registerWindowClass(instance, kCanvasClass, &canvasProc, {::LoadCursorW(nullptr, IDC_ARROW)});
 }
 
 bool isCanvas(HWND window) {

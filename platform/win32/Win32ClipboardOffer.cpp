@@ -5,6 +5,7 @@
 #include "platform/win32/Win32BmpFile.h"
 #include "platform/win32/Win32ClipboardFormats.h"
 #include "platform/win32/Win32Error.h"
+#include "platform/win32/Win32WindowClass.h"
 
 namespace k3 {
 namespace {
@@ -34,18 +35,10 @@ HGLOBAL textBlock(const std::wstring& text) {
 }  // namespace
 
 Win32ClipboardOffer::Win32ClipboardOffer() {
-  static const bool registered = [] {
-    WNDCLASSEXW windowClass{};
-    windowClass.cbSize = sizeof windowClass;
-    windowClass.lpfnWndProc = &Win32ClipboardOffer::windowProc;
-    windowClass.hInstance = ::GetModuleHandleW(nullptr);
-    windowClass.lpszClassName = kClassName;
-    return ::RegisterClassExW(&windowClass) != 0 || ::GetLastError() == ERROR_CLASS_ALREADY_EXISTS;
-  }();
-  if (!registered) {
-    logLastError(L"RegisterClassExW(clipboard owner)");
-    return;
-  }
+  static const bool registered =
+      registerWindowClass(::GetModuleHandleW(nullptr), kClassName,
+                          &boundWindowProc<Win32ClipboardOffer, &Win32ClipboardOffer::handleMessage>);
+  if (!registered) return;
   // A message-only window: never shown, yet it owns the clipboard and answers its requests.
   window_ = ::CreateWindowExW(0, kClassName, L"k3 clipboard owner", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
                               ::GetModuleHandleW(nullptr), this);
@@ -57,27 +50,17 @@ Win32ClipboardOffer::~Win32ClipboardOffer() {
   if (window_) ::DestroyWindow(window_);
 }
 
-LRESULT CALLBACK Win32ClipboardOffer::windowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-  if (message == WM_NCCREATE) {
-    ::SetWindowLongPtrW(window, GWLP_USERDATA,
-                        reinterpret_cast<LONG_PTR>(reinterpret_cast<CREATESTRUCTW*>(lParam)->lpCreateParams));
-    return ::DefWindowProcW(window, message, wParam, lParam);
-  }
-  auto* self = reinterpret_cast<Win32ClipboardOffer*>(::GetWindowLongPtrW(window, GWLP_USERDATA));
-  if (!self) return ::DefWindowProcW(window, message, wParam, lParam);
+LRESULT Win32ClipboardOffer::handleMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
     case WM_RENDERFORMAT:
-      self->onRenderFormat(static_cast<UINT>(wParam));
+      onRenderFormat(static_cast<UINT>(wParam));
       return 0;
     case WM_RENDERALLFORMATS:
-      self->onRenderAllFormats();
+      onRenderAllFormats();
       return 0;
     case WM_DESTROYCLIPBOARD:
-      self->onDestroyClipboard();
+      onDestroyClipboard();
       return 0;
-    case WM_NCDESTROY:
-      ::SetWindowLongPtrW(window, GWLP_USERDATA, 0);
-      return ::DefWindowProcW(window, message, wParam, lParam);
     default:
       return ::DefWindowProcW(window, message, wParam, lParam);
   }

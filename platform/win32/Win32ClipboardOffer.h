@@ -30,7 +30,7 @@ class Win32ClipboardOffer {
   void end() { state_ = PasteOfferState::none; }
 
  private:
-  static LRESULT CALLBACK windowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+  LRESULT handleMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
   bool offer(UINT format, HWND reader);
   void onRenderFormat(UINT format);
   void onRenderAllFormats();

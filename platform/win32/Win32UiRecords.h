@@ -57,6 +57,9 @@ struct Win32Window {
   bool visibilityChosen = false;  // the created handler showed or hid the window itself
   int wheelRemainder = 0;         // wheel distance below one step, kept for the next turn
   HWND lastFocus = nullptr;       // the control that had the keyboard when the window went inactive
+
+  // The window's procedure hands every message to the toolkit (Win32WindowProc.cpp).
+  LRESULT handleMessage(HWND handle, UINT message, WPARAM wParam, LPARAM lParam);
 };
 
 // Counts the toolkit's frames on the stack; the last one out frees the records of windows

@@ -7,6 +7,7 @@
 #include "platform/win32/Win32Controls.h"
 #include "platform/win32/Win32Error.h"
 #include "platform/win32/Win32UiRecords.h"
+#include "platform/win32/Win32WindowClass.h"
 
 namespace k3 {
 namespace {
@@ -42,17 +43,9 @@ Win32UiToolkit::Win32UiToolkit(HINSTANCE instance) : instance_(instance) {
   if (!::InitCommonControlsEx(&controls)) logLastError(L"InitCommonControlsEx");
   registerCanvasClass(instance_);
 
-  WNDCLASSEXW windowClass{};
-  windowClass.cbSize = sizeof windowClass;
-  windowClass.lpfnWndProc = &Win32UiToolkit::windowProc;
-  windowClass.hInstance = instance_;
-  windowClass.hIcon = ::LoadIconW(nullptr, IDI_APPLICATION);
-  windowClass.hCursor = ::LoadCursorW(nullptr, IDC_ARROW);
-  windowClass.lpszClassName = kWindowClass;
   // A second toolkit in the same process (tests) finds the class already there.
-  if (!::RegisterClassExW(&windowClass) && ::GetLastError() != ERROR_CLASS_ALREADY_EXISTS) {
-    logLastError(L"RegisterClassExW");
-  }
+  registerWindowClass(instance_, kWindowClass, &boundWindowProc<Win32Window, &Win32Window::handleMessage>,
+                      {::LoadCursorW(nullptr, IDC_ARROW), ::LoadIconW(nullptr, IDI_APPLICATION), nullptr});
 }
 
 Win32UiToolkit::~Win32UiToolkit() {
@@ -282,7 +275,7 @@ void Win32UiToolkit::forgetWindow(Win32Window& window) {
   for (const auto& [id, control] : window.controls) {
     if (control->hwnd) controlsByHandle_.erase(control->hwnd);
   }
-  if (window.hwnd) ::SetWindowLongPtrW(window.hwnd, GWLP_USERDATA, 0);
+  if (window.hwnd) bindObject(window.hwnd, nullptr);
   const auto found = windows_.find(window.id);
   if (found == windows_.end()) return;
   deadWindows_.push_back(std::move(found->second));

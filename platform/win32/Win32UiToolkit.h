@@ -97,6 +97,7 @@ class Win32UiToolkit : public UiToolkit {
 
  private:
   friend class DispatchScope;
+  friend struct Win32Window;
 
   // Records (Win32UiToolkit.cpp).
   Win32Window* liveWindow(WindowId id) const;
@@ -116,7 +117,6 @@ class Win32UiToolkit : public UiToolkit {
   void raise(WindowId window, Call&& call);
 
   // The top-level window procedure (Win32WindowProc.cpp).
-  static LRESULT CALLBACK windowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
   LRESULT handleMessage(Win32Window& window, UINT message, WPARAM wParam, LPARAM lParam);
   void onCommand(HWND child, UINT code);
   void onScroll(HWND bar, UINT code);

@@ -8,6 +8,7 @@
 #include "platform/win32/Win32Error.h"
 #include "platform/win32/Win32WebBrowserHost.h"
 #include "platform/win32/Win32WebLink.h"
+#include "platform/win32/Win32WindowClass.h"
 
 extern "C" IMAGE_DOS_HEADER __ImageBase;
 
@@ -22,16 +23,8 @@ constexpr COLORREF kFrameColour = RGB(0xD0, 0xD0, 0xD0);
 HINSTANCE thisModule() { return reinterpret_cast<HINSTANCE>(&__ImageBase); }
 
 bool registerHostClass(WNDPROC windowProc) {
-  WNDCLASSEXW windowClass{};
-  windowClass.cbSize = sizeof windowClass;
-  windowClass.lpfnWndProc = windowProc;
-  windowClass.hInstance = thisModule();
-  windowClass.hCursor = ::LoadCursorW(nullptr, IDC_ARROW);
-  windowClass.hbrBackground = ::GetSysColorBrush(COLOR_WINDOW);
-  windowClass.lpszClassName = kHostClass;
-  if (::RegisterClassExW(&windowClass) || ::GetLastError() == ERROR_CLASS_ALREADY_EXISTS) return true;
-  logLastError(L"RegisterClassExW of the web view");
-  return false;
+  return registerWindowClass(thisModule(), kHostClass, windowProc,
+                             {::LoadCursorW(nullptr, IDC_ARROW), nullptr, ::GetSysColorBrush(COLOR_WINDOW)});
 }
 
 HFONT messageFont() {
@@ -90,7 +83,7 @@ std::unique_ptr<Win32WebView> Win32WebView::create(HWND parent, const RECT& plac
 
 std::unique_ptr<Win32WebView> Win32WebView::create(HWND parent, const RECT& place, BeforeNavigate beforeNavigate,
                                                    Options options) {
-  if (!parent || !registerHostClass(&Win32WebView::windowProc)) return nullptr;
+  if (!parent || !registerHostClass(&boundWindowProc<Win32WebView, &Win32WebView::handleMessage>)) return nullptr;
   std::unique_ptr<Win32WebView> view(new Win32WebView(std::move(beforeNavigate), std::move(options.openExternally)));
   // WS_EX_CONTROLPARENT: dialog-style Tab navigation goes on into the link or the page.
   const HWND hwnd = ::CreateWindowExW(
@@ -124,7 +117,7 @@ Win32WebView::~Win32WebView() {
   const HWND hwnd = hwnd_;
   if (hwnd && !::DestroyWindow(hwnd)) {
     logLastError(L"DestroyWindow of the web view");
-    ::SetWindowLongPtrW(hwnd, GWLP_USERDATA, 0);
+    bindObject(hwnd, nullptr);
   }
   onDestroy();
 }
@@ -145,20 +138,11 @@ Win32WebView::Mode Win32WebView::mode() const { return mode_; }
 
 bool Win32WebView::translateAccelerator(MSG& message) { return browser_ && browser_->translateAccelerator(message); }
 
-LRESULT CALLBACK Win32WebView::windowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
-  if (message == WM_NCCREATE) {
-    auto* view = static_cast<Win32WebView*>(reinterpret_cast<CREATESTRUCTW*>(lParam)->lpCreateParams);
-    view->hwnd_ = hwnd;
-    ::SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(view));
-  }
-  auto* view = reinterpret_cast<Win32WebView*>(::GetWindowLongPtrW(hwnd, GWLP_USERDATA));
-  if (message == WM_NCDESTROY) ::SetWindowLongPtrW(hwnd, GWLP_USERDATA, 0);
-  if (!view) return ::DefWindowProcW(hwnd, message, wParam, lParam);
-  return view->handleMessage(hwnd, message, wParam, lParam);
-}
-
 LRESULT Win32WebView::handleMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
+    case WM_NCCREATE:
+      hwnd_ = hwnd;
+      return ::DefWindowProcW(hwnd, message, wParam, lParam);
     case WM_SIZE:
       onSize();
       return 0;

@@ -58,7 +58,6 @@ class Win32WebView {
 
  private:
   Win32WebView(BeforeNavigate beforeNavigate, OpenExternally openExternally);
-  static LRESULT CALLBACK windowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
   LRESULT handleMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
   void onSize();
   void onPaint();

@@ -4,11 +4,11 @@
 
 #include <algorithm>
 
-#include "text/GbkLiteral.h"
 #include "platform/win32/Win32Canvas.h"
 #include "platform/win32/Win32Controls.h"
 #include "platform/win32/Win32Paint.h"
 #include "platform/win32/Win32UiRecords.h"
+#include "text/GbkLiteral.h"
 
 namespace k3 {
 namespace {
@@ -50,17 +50,10 @@ RECT placeInWindow(HWND child, HWND window) {
 
 }  // namespace
 
-LRESULT CALLBACK Win32UiToolkit::windowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
-  if (message == WM_NCCREATE) {
-    auto* window = static_cast<Win32Window*>(reinterpret_cast<CREATESTRUCTW*>(lParam)->lpCreateParams);
-    window->hwnd = hwnd;
-    ::SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(window));
-  }
-  auto* window = reinterpret_cast<Win32Window*>(::GetWindowLongPtrW(hwnd, GWLP_USERDATA));
-  if (!window) return ::DefWindowProcW(hwnd, message, wParam, lParam);
-  Win32UiToolkit& toolkit = *window->toolkit;
-  DispatchScope scope(toolkit);
-  return toolkit.handleMessage(*window, message, wParam, lParam);
+LRESULT Win32Window::handleMessage(HWND handle, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_NCCREATE) hwnd = handle;
+  DispatchScope scope(*toolkit);
+  return toolkit->handleMessage(*this, message, wParam, lParam);
 }
 
 // Every case returns; after an event has been raised the window may be gone, so no case
