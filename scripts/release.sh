@@ -39,7 +39,8 @@ pack() {
   local stage
   stage=$(mktemp -d)
   mkdir -p "$stage/$name" dist
-  i686-w64-mingw32-strip --strip-all -o "$stage/$name/$program" "$tree/bin/$program"
+  # strip writes a header time of its own; this one is the commit's.
+  SOURCE_DATE_EPOCH=$stamp i686-w64-mingw32-strip --strip-all -o "$stage/$name/$program" "$tree/bin/$program"
   # Notepad reads UTF-8 with a byte-order mark on any system locale; lines end in CR LF.
   {
     printf '\xef\xbb\xbf'

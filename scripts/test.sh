@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds all three trees, and runs every test: the native ones
 # (unit tests and the client against the real draw service), the Windows ones under Wine
-# with a virtual X display, and last the fuzz targets for a short while each.  Exits non-zero
+# with a virtual X display, then packs the release zip (twice, to check it is reproducible),
+# and last runs the fuzz targets for a short while each.  Exits non-zero
 # when anything fails.
 set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")/.."
@@ -31,6 +32,9 @@ xvfb-run -a -s "-screen 0 1280x800x24" bash -c '
   wineserver -k 2>/dev/null || true
   exit $status
 ' test-win64 "$root" "$jobs" || failed+=(win64)
+
+echo "=== release: dist/ (the 32-bit program packed twice, the same bytes both times)"
+bash scripts/release.sh --verify || failed+=(release)
 
 echo "=== fuzz: build/fuzz (clang with sanitizers)"
 bash scripts/fuzz.sh 10 || failed+=(fuzz)
