@@ -2,9 +2,8 @@
 
 #include <shellapi.h>
 
-#include <vector>
-
 #include "platform/win32/WideText.h"
+#include "platform/win32/Win32FileSystem.h"
 
 namespace k3 {
 namespace {
@@ -14,20 +13,8 @@ constexpr wchar_t kTemporarySuffix[] = L".download";
 }  // namespace
 
 std::wstring programFolder() {
-  std::vector<wchar_t> buffer(MAX_PATH);
-  for (;;) {
-    const DWORD length = ::GetModuleFileNameW(nullptr, buffer.data(), static_cast<DWORD>(buffer.size()));
-    if (length == 0) {
-      logLastError(L"GetModuleFileNameW");
-      return {};
-    }
-    // A full buffer means the name was cut short.
-    if (length < buffer.size()) {
-      std::wstring path(buffer.data(), length);
-      return path.substr(0, path.find_last_of(L"\\/"));
-    }
-    buffer.resize(buffer.size() * 2);
-  }
+  const std::wstring path = runningProgramPath();
+  return path.substr(0, path.find_last_of(L"\\/"));
 }
 
 UpdateFiles::UpdateFiles(const std::wstring& folder, const std::string& executableName)

@@ -4,11 +4,10 @@
 // The shell's declarations need the Windows types first.
 #include <shellapi.h>
 
-#include <vector>
-
-#include "text/GbkLiteral.h"
 #include "platform/MessageBoxes.h"
 #include "platform/win32/Win32Error.h"
+#include "platform/win32/Win32FileSystem.h"
+#include "text/GbkLiteral.h"
 #include "updater/UpdaterCommandLine.h"
 
 namespace k3 {
@@ -32,24 +31,10 @@ std::string_view updaterResource(int id) {
   return {static_cast<const char*>(bytes), size};
 }
 
-std::wstring programPath() {
-  std::vector<wchar_t> buffer(MAX_PATH);
-  for (;;) {
-    const DWORD length = ::GetModuleFileNameW(nullptr, buffer.data(), static_cast<DWORD>(buffer.size()));
-    if (length == 0) {
-      logLastError(L"GetModuleFileNameW");
-      return {};
-    }
-    // A full buffer means the name was cut short.
-    if (length < buffer.size()) return std::wstring(buffer.data(), length);
-    buffer.resize(buffer.size() * 2);
-  }
-}
-
 }  // namespace
 
 std::wstring Win32UpdaterLauncher::updaterBesideProgram() {
-  const std::wstring program = programPath();
+  const std::wstring program = runningProgramPath();
   return program.substr(0, program.find_last_of(L"\\/")) + L"\\更新器.exe";
 }
 

@@ -37,7 +37,7 @@ bool writeAll(HANDLE file, const std::string& bytes) {
 
 }  // namespace
 
-std::string Win32FileSystem::programDirectory() {
+std::wstring runningProgramPath() {
   std::vector<wchar_t> buffer(MAX_PATH);
   for (;;) {
     const DWORD length = ::GetModuleFileNameW(nullptr, buffer.data(), static_cast<DWORD>(buffer.size()));
@@ -46,14 +46,17 @@ std::string Win32FileSystem::programDirectory() {
       return {};
     }
     // A full buffer means the name was cut short (XP does not even report the error).
-    if (length < buffer.size()) {
-      std::wstring path(buffer.data(), length);
-      const auto separator = path.find_last_of(L"\\/");
-      if (separator != std::wstring::npos) path.resize(separator == 2 && path[1] == L':' ? 3 : separator);
-      return fromWide(path);
-    }
+    if (length < buffer.size()) return std::wstring(buffer.data(), length);
     buffer.resize(buffer.size() * 2);
   }
+}
+
+std::string Win32FileSystem::programDirectory() {
+  std::wstring path = runningProgramPath();
+  const auto separator = path.find_last_of(L"\\/");
+  // A program at a drive's root keeps its backslash (C:\ rather than C:).
+  if (separator != std::wstring::npos) path.resize(separator == 2 && path[1] == L':' ? 3 : separator);
+  return fromWide(path);
 }
 
 std::string Win32FileSystem::currentDirectory() {

@@ -1,8 +1,13 @@
 #pragma once
 // Files through the wide Windows APIs; GBK paths are converted with our own table.
+#include <string>
+
 #include "platform/FileSystem.h"
 
 namespace k3 {
+
+// The running program's full file name; empty (and logged) when Windows cannot say.
+std::wstring runningProgramPath();
 
 class Win32FileSystem : public FileSystem {
  public:
