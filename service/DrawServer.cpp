@@ -2,27 +2,11 @@
 
 #include <ostream>
 
+#include "service/DrawRequestHandler.h"
 #include "service/KeySecretFile.h"
 #include "service/UnixClock.h"
 
 namespace k3::drawd {
-namespace {
-
-class DrawRequestHandler : public RequestHandler {
- public:
-  DrawRequestHandler(DrawService& service, const DrawBoard& board) : service_(service), reader_(board) {}
-  HttpResponse respond(const HttpRequest& request, const Peer& peer) override {
-    return service_.respond(request, peer, reader_.get(), unixNow());
-  }
-  HttpResponse rejectMalformed(const HttpParseResult& parse) override { return service_.rejectMalformed(parse); }
-  HttpResponse timedOut() override { return service_.timedOut(); }
-
- private:
-  DrawService& service_;
-  SnapshotReader reader_;
-};
-
-}  // namespace
 
 DrawServer::DrawServer(const ServeConfig& config, KeySecret secret, ServiceLog& log)
     : config_(config),

@@ -7,49 +7,39 @@ set -euo pipefail
 root=${1:?usage: include-layers.sh SOURCE-ROOT}
 cd "$root"
 
-# Floor of each folder, lowest first.  A folder not listed here is a top program.
-floor_of() {
-  case $1 in
-    text) echo 0 ;;
-    platform) echo 1 ;;
-    platform/http) echo 2 ;;
-    platform/posix | platform/win32) echo 3 ;;
-    core | data | grid | updater) echo 4 ;;
-    plan) echo 5 ;;
-    groupsend) echo 6 ;;
-    mainwindow) echo 7 ;;
-    core/entry) echo 8 ;;
-    *) echo top ;;
-  esac
-}
-
-# folder_of PATH: the folder that a source file or an include belongs to.
-folder_of() {
-  case $1 in
-    platform/http/* | platform/posix/* | platform/win32/* | core/entry/*) echo "${1%%/*}/$(cut -d/ -f2 <<<"$1")" ;;
-    */*) echo "${1%%/*}" ;;
-    *) echo . ;;
-  esac
-}
-
-upward=0
-while IFS=: read -r file line include; do
-  from=$(folder_of "$file")
-  to=$(folder_of "$include")
-  [[ $from == "$to" ]] && continue
-  from_floor=$(floor_of "$from")
-  [[ $from_floor == top ]] && continue
-  to_floor=$(floor_of "$to")
-  if [[ $to_floor == top || $to_floor -ge $from_floor ]]; then
-    echo "$file:$line: $from (floor $from_floor) includes $include of $to (floor $to_floor)" >&2
-    upward=$((upward + 1))
-  fi
-done < <(git ls-files -- '*.h' '*.cpp' '*.inc' '*.in' |
+git ls-files -- '*.h' '*.cpp' '*.inc' '*.in' |
   xargs grep -n -E '^[[:space:]]*#[[:space:]]*include[[:space:]]+"[^"]+/[^"]+"' |
-  sed -E 's/^([^:]*):([0-9]+):[[:space:]]*#[[:space:]]*include[[:space:]]+"([^"]+)".*/\1:\2:\3/')
-
-if ((upward > 0)); then
-  echo "FAIL: $upward include(s) point sideways or up" >&2
-  exit 1
-fi
-echo "every include between the folders points down"
+  sed -E 's/^([^:]*):([0-9]+):[[:space:]]*#[[:space:]]*include[[:space:]]+"([^"]+)".*/\1:\2:\3/' |
+  awk -F: '
+    BEGIN {
+      # Floor of each folder, lowest first.  A folder not listed here is a program on top.
+      floor["text"] = 0
+      floor["platform"] = 1
+      floor["platform/http"] = 2
+      floor["platform/posix"] = 3; floor["platform/win32"] = 3
+      floor["core"] = 4; floor["data"] = 4; floor["grid"] = 4; floor["updater"] = 4
+      floor["plan"] = 5
+      floor["groupsend"] = 6
+      floor["mainwindow"] = 7
+      floor["core/entry"] = 8
+    }
+    # The folder a source file or an include belongs to.
+    function folder(path,   parts) {
+      split(path, parts, "/")
+      if ((parts[1] == "platform" && parts[2] ~ /^(http|posix|win32)$/) || (parts[1] == "core" && parts[2] == "entry"))
+        return parts[1] "/" parts[2]
+      return parts[1]
+    }
+    {
+      from = folder($1); to = folder($3)
+      if (from == to || !(from in floor)) next
+      if (!(to in floor) || floor[to] >= floor[from]) {
+        printf "%s:%s: %s (floor %d) includes %s of %s (floor %s)\n", $1, $2, from, floor[from], $3, to,
+               (to in floor) ? floor[to] : "top" > "/dev/stderr"
+        upward++
+      }
+    }
+    END {
+      if (upward > 0) { printf "FAIL: %d include(s) point sideways or up\n", upward > "/dev/stderr"; exit 1 }
+      print "every include between the folders points down"
+    }'

@@ -10,6 +10,7 @@
 
 #include "data/DrawFormats.h"
 #include "service/DrawFeed.h"
+#include "service/DrawRequestHandler.h"
 #include "service/HttpServer.h"
 #include "service/KeySecretFile.h"
 #include "tests/service/ServiceTestSupport.h"
@@ -20,24 +21,6 @@ namespace {
 using namespace std::chrono_literals;
 using test::HttpReply;
 using test::TestConnection;
-
-std::int64_t unixNow() {
-  return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
-}
-
-class Handler : public RequestHandler {
- public:
-  Handler(DrawService& service, const DrawBoard& board) : service_(service), reader_(board) {}
-  HttpResponse respond(const HttpRequest& request, const Peer& peer) override {
-    return service_.respond(request, peer, reader_.get(), unixNow());
-  }
-  HttpResponse rejectMalformed(const HttpParseResult& parse) override { return service_.rejectMalformed(parse); }
-  HttpResponse timedOut() override { return service_.timedOut(); }
-
- private:
-  DrawService& service_;
-  SnapshotReader reader_;
-};
 
 // The real server on an ephemeral loopback port, over a temporary database.
 class HttpServerTest : public ::testing::Test {
@@ -64,7 +47,8 @@ class HttpServerTest : public ::testing::Test {
     ServerLimits limits;
     limits.requestTimeout = 400ms;
     limits.idleTimeout = 800ms;
-    server_ = std::make_unique<HttpServer>(limits, [this] { return std::make_unique<Handler>(*service_, board_); });
+    server_ = std::make_unique<HttpServer>(limits,
+                                           [this] { return std::make_unique<DrawRequestHandler>(*service_, board_); });
     ASSERT_TRUE(server_->listen("127.0.0.1:0", error)) << error;
     ASSERT_TRUE(server_->start(2, error)) << error;
     port_ = server_->firstPort();
