@@ -30,10 +30,10 @@ constexpr const char* kDefaultCommand = "serve";
 
 std::string programUsage() { return kUsageHead + commandList(drawdCommands()) + kUsageTail; }
 
-const CommandSpec* findCommand(const std::string& name) {
+const CommandDefinition* findCommand(const std::string& name) {
   const auto& commands = drawdCommands();
-  const auto found =
-      std::find_if(commands.begin(), commands.end(), [&](const CommandSpec& spec) { return spec.name == name; });
+  const auto found = std::find_if(commands.begin(), commands.end(),
+                                  [&](const CommandDefinition& command) { return command.name == name; });
   return found == commands.end() ? nullptr : &*found;
 }
 
@@ -233,11 +233,11 @@ int exportCommand(const CommandArgs& args, std::ostream& out, std::ostream& err,
 }
 
 // The defaults in the help are the ones the checks apply.
-std::vector<CommandSpec> makeCommands() {
+std::vector<CommandDefinition> makeCommands() {
   const ServiceSettings settings;
   const ServerLimits limits;
-  const OptionSpec db{"--db", "PATH", &CommandArgs::db,
-                      "SQLite database (default " + std::string(kDefaultDatabase) + ")"};
+  const OptionDefinition db{"--db", "PATH", &CommandArgs::db,
+                            "SQLite database (default " + std::string(kDefaultDatabase) + ")"};
   return {
       {"serve",
        "",
@@ -317,8 +317,8 @@ std::vector<CommandSpec> makeCommands() {
 
 }  // namespace
 
-const std::vector<CommandSpec>& drawdCommands() {
-  static const std::vector<CommandSpec> commands = makeCommands();
+const std::vector<CommandDefinition>& drawdCommands() {
+  static const std::vector<CommandDefinition> commands = makeCommands();
   return commands;
 }
 
@@ -334,21 +334,21 @@ int runCommandLine(const std::vector<std::string>& args, std::ostream& out, std:
     name = args[0];
     from = 1;
   }
-  const CommandSpec* spec = findCommand(name);
-  if (!spec) {
+  const CommandDefinition* command = findCommand(name);
+  if (!command) {
     err << "k3drawd: unknown command '" << name << "'\n" << programUsage();
     return 2;
   }
-  const auto parsed = parseCommandArgs(*spec, args, from, err);
+  const auto parsed = parseCommandArgs(*command, args, from, err);
   if (!parsed) {
     err << "Run 'k3drawd " << name << " --help' for the options.\n";
     return 2;
   }
   if (parsed->help) {
-    out << commandUsage(*spec);
+    out << commandUsage(*command);
     return 0;
   }
-  return spec->run(*parsed, out, err, waitForShutdown);
+  return command->run(*parsed, out, err, waitForShutdown);
 }
 
 }  // namespace k3::drawd

@@ -10,7 +10,7 @@
 namespace k3::drawd {
 
 // Every command with its options, in the order the usage lists them.
-const std::vector<CommandSpec>& drawdCommands();
+const std::vector<CommandDefinition>& drawdCommands();
 
 // `waitForShutdown` blocks while the server runs (until a signal, in the program).
 // Returns the process exit code: 0 done, 1 failure, 2 bad usage.

@@ -9,7 +9,7 @@ namespace {
 constexpr std::size_t kOptionColumn = 25;   // help text starts after two spaces and this
 constexpr std::size_t kCommandColumn = 27;  // summaries likewise
 
-bool takesValue(const OptionSpec& option) { return !std::holds_alternative<bool CommandArgs::*>(option.sets); }
+bool takesValue(const OptionDefinition& option) { return !std::holds_alternative<bool CommandArgs::*>(option.sets); }
 
 void set(CommandArgs& args, const OptionTarget& target, const std::string& value) {
   std::visit(
@@ -43,13 +43,13 @@ std::string columns(const std::string& name, std::size_t width, const std::strin
   return text + "\n";
 }
 
-std::string optionText(const OptionSpec& option) {
+std::string optionText(const OptionDefinition& option) {
   return option.valueName.empty() ? option.name : option.name + " " + option.valueName;
 }
 
 }  // namespace
 
-std::optional<CommandArgs> parseCommandArgs(const CommandSpec& command, const std::vector<std::string>& args,
+std::optional<CommandArgs> parseCommandArgs(const CommandDefinition& command, const std::vector<std::string>& args,
                                             std::size_t from, std::ostream& err) {
   CommandArgs parsed;
   for (std::size_t i = from; i < args.size(); ++i) {
@@ -67,8 +67,8 @@ std::optional<CommandArgs> parseCommandArgs(const CommandSpec& command, const st
       value = arg.substr(eq + 1);
       arg = arg.substr(0, eq);
     }
-    const OptionSpec* option = nullptr;
-    for (const OptionSpec& known : command.options) {
+    const OptionDefinition* option = nullptr;
+    for (const OptionDefinition& known : command.options) {
       if (known.name == arg) option = &known;
     }
     if (!option) {
@@ -91,21 +91,22 @@ std::optional<CommandArgs> parseCommandArgs(const CommandSpec& command, const st
   return parsed;
 }
 
-std::string commandUsage(const CommandSpec& command) {
+std::string commandUsage(const CommandDefinition& command) {
   std::string text = "Usage: k3drawd " + command.name;
   if (!command.operands.empty()) text += " " + command.operands;
   if (command.shown == OptionsShown::kListed) {
     text += " [OPTIONS]\n" + command.description + "\n";
-    for (const OptionSpec& option : command.options) text += columns(optionText(option), kOptionColumn, option.help);
+    for (const OptionDefinition& option : command.options)
+      text += columns(optionText(option), kOptionColumn, option.help);
     return text;
   }
-  for (const OptionSpec& option : command.options) text += " [" + optionText(option) + "]";
+  for (const OptionDefinition& option : command.options) text += " [" + optionText(option) + "]";
   return text + "\n" + command.description;
 }
 
-std::string commandList(const std::vector<CommandSpec>& commands) {
+std::string commandList(const std::vector<CommandDefinition>& commands) {
   std::string text;
-  for (const CommandSpec& command : commands) {
+  for (const CommandDefinition& command : commands) {
     const std::string synopsis = command.operands.empty() ? command.name : command.name + " " + command.operands;
     text += columns(synopsis, kCommandColumn, command.summary);
   }

@@ -36,7 +36,7 @@ struct CommandArgs {
 using OptionTarget = std::variant<bool CommandArgs::*, std::optional<std::string> CommandArgs::*,
                                   std::vector<std::string> CommandArgs::*>;
 
-struct OptionSpec {
+struct OptionDefinition {
   std::string name;       // "--listen"
   std::string valueName;  // "HOST:PORT" in the usage; "" for a flag
   OptionTarget sets;
@@ -50,25 +50,25 @@ enum class OptionsShown { kListed, kInUsageLine };
 using CommandRun = int (*)(const CommandArgs& args, std::ostream& out, std::ostream& err,
                            const std::function<void()>& waitForShutdown);
 
-struct CommandSpec {
+struct CommandDefinition {
   std::string name;      // "import"
   std::string operands;  // "FILE"
   std::string summary;   // its line in the program's command list
   std::string description;
   OptionsShown shown;
-  std::vector<OptionSpec> options;
+  std::vector<OptionDefinition> options;
   CommandRun run;
 };
 
 // Reads args[from...] as options and operands of `command`; nullopt with the reason on `err`
 // for an unknown option, a missing value or a value given to a flag.
-std::optional<CommandArgs> parseCommandArgs(const CommandSpec& command, const std::vector<std::string>& args,
+std::optional<CommandArgs> parseCommandArgs(const CommandDefinition& command, const std::vector<std::string>& args,
                                             std::size_t from, std::ostream& err);
 
 // The text of `k3drawd COMMAND --help`.
-std::string commandUsage(const CommandSpec& command);
+std::string commandUsage(const CommandDefinition& command);
 // One line per command: its name, operands and summary.
-std::string commandList(const std::vector<CommandSpec>& commands);
+std::string commandList(const std::vector<CommandDefinition>& commands);
 
 // A decimal number from `low` to `high`; nullopt for anything else.
 std::optional<long long> numberIn(const std::string& text, long long low, long long high);

@@ -19,10 +19,10 @@ Outcome run(const std::vector<std::string>& args) {
   return {code, out.str(), err.str()};
 }
 
-bool takesValue(const OptionSpec& option) { return !std::holds_alternative<bool CommandArgs::*>(option.sets); }
+bool takesValue(const OptionDefinition& option) { return !std::holds_alternative<bool CommandArgs::*>(option.sets); }
 
 // Whether `args` holds `value` in the field the option sets.
-bool holds(const CommandArgs& args, const OptionSpec& option, const std::string& value) {
+bool holds(const CommandArgs& args, const OptionDefinition& option, const std::string& value) {
   return std::visit(
       [&](auto member) {
         const auto& field = args.*member;
@@ -40,13 +40,13 @@ bool holds(const CommandArgs& args, const OptionSpec& option, const std::string&
 
 TEST(CommandOptions, EveryOptionOfTheTableIsInTheUsageAndParsed) {
   const std::string programUsage = run({"--help"}).out;
-  for (const CommandSpec& command : drawdCommands()) {
+  for (const CommandDefinition& command : drawdCommands()) {
     SCOPED_TRACE(command.name);
     EXPECT_NE(programUsage.find("\n  " + command.name + " "), std::string::npos);
     const Outcome help = run({command.name, "--help"});
     ASSERT_EQ(help.code, 0);
     EXPECT_EQ(help.out, commandUsage(command));
-    for (const OptionSpec& option : command.options) {
+    for (const OptionDefinition& option : command.options) {
       SCOPED_TRACE(option.name);
       EXPECT_EQ(takesValue(option), !option.valueName.empty());
       const std::string shown = takesValue(option) ? option.name + " " + option.valueName : option.name;
@@ -63,7 +63,7 @@ TEST(CommandOptions, EveryOptionOfTheTableIsInTheUsageAndParsed) {
         const auto parsed = parseCommandArgs(command, args, 0, err);
         ASSERT_TRUE(parsed) << err.str();
         EXPECT_TRUE(holds(*parsed, option, "v1"));
-        for (const OptionSpec& other : command.options) {
+        for (const OptionDefinition& other : command.options) {
           if (other.name != option.name) {
             EXPECT_FALSE(other.sets == option.sets) << other.name;
             EXPECT_FALSE(holds(*parsed, other, "v1")) << other.name;
@@ -80,14 +80,14 @@ TEST(CommandOptions, EveryOptionOfTheTableIsInTheUsageAndParsed) {
 }
 
 TEST(CommandOptions, UnknownMissingAndUnwantedValuesAreRefusedWithTheWayToTheUsage) {
-  for (const CommandSpec& command : drawdCommands()) {
+  for (const CommandDefinition& command : drawdCommands()) {
     SCOPED_TRACE(command.name);
     const std::string toUsage = "Run 'k3drawd " + command.name + " --help' for the options.\n";
     const Outcome unknown = run({command.name, "--no-such-option", "--help"});
     EXPECT_EQ(unknown.code, 2);
     EXPECT_EQ(unknown.out, "");
     EXPECT_EQ(unknown.err, "k3drawd " + command.name + ": unknown option --no-such-option\n" + toUsage);
-    for (const OptionSpec& option : command.options) {
+    for (const OptionDefinition& option : command.options) {
       const Outcome wrong =
           takesValue(option) ? run({command.name, option.name}) : run({command.name, option.name + "=1"});
       EXPECT_EQ(wrong.code, 2) << option.name;
@@ -98,7 +98,7 @@ TEST(CommandOptions, UnknownMissingAndUnwantedValuesAreRefusedWithTheWayToTheUsa
 }
 
 TEST(CommandOptions, RepeatedOptionsKeepEveryListValueAndTheLastOtherValue) {
-  const CommandSpec& serve = drawdCommands().front();
+  const CommandDefinition& serve = drawdCommands().front();
   std::ostringstream err;
   const auto parsed = parseCommandArgs(
       serve, {"--listen", "a:1", "op", "--listen=b:2", "--db", "x.db", "--db=", "--no-simulate", "--no-simulate"}, 0,
@@ -113,15 +113,15 @@ TEST(CommandOptions, RepeatedOptionsKeepEveryListValueAndTheLastOtherValue) {
 }
 
 TEST(CommandOptions, UsageColumnsLongNamesAndHelpLines) {
-  const CommandSpec listed{"demo",
-                           "FILE",
-                           "show a demo",
-                           "Shows a demo.\n",
-                           OptionsShown::kListed,
-                           {{"--db", "PATH", &CommandArgs::db, "one line"},
-                            {"--no-simulate", "", &CommandArgs::noSimulate, "first line\nsecond line"},
-                            {"--a-name-of-twenty-five-c", "", &CommandArgs::allowFuture, "own line"}},
-                           nullptr};
+  const CommandDefinition listed{"demo",
+                                 "FILE",
+                                 "show a demo",
+                                 "Shows a demo.\n",
+                                 OptionsShown::kListed,
+                                 {{"--db", "PATH", &CommandArgs::db, "one line"},
+                                  {"--no-simulate", "", &CommandArgs::noSimulate, "first line\nsecond line"},
+                                  {"--a-name-of-twenty-five-c", "", &CommandArgs::allowFuture, "own line"}},
+                                 nullptr};
   EXPECT_EQ(commandUsage(listed),
             "Usage: k3drawd demo FILE [OPTIONS]\n"
             "Shows a demo.\n"
@@ -131,11 +131,11 @@ TEST(CommandOptions, UsageColumnsLongNamesAndHelpLines) {
             "                           second line\n"
             "  --a-name-of-twenty-five-c\n"
             "                           own line\n");
-  CommandSpec inLine = listed;
+  CommandDefinition inLine = listed;
   inLine.shown = OptionsShown::kInUsageLine;
   EXPECT_EQ(commandUsage(inLine),
             "Usage: k3drawd demo FILE [--db PATH] [--no-simulate] [--a-name-of-twenty-five-c]\nShows a demo.\n");
-  CommandSpec bare = listed;
+  CommandDefinition bare = listed;
   bare.name = "bare";
   bare.operands = "";
   EXPECT_EQ(commandList({listed, bare}),
