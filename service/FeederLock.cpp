@@ -21,19 +21,18 @@ std::string FeederLock::lockPathOf(const std::string& databasePath) {
 
 std::unique_ptr<FeederLock> FeederLock::acquire(const std::string& databasePath, std::string& error) {
   const std::string lockPath = lockPathOf(databasePath);
-  const int fd = ::open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
-  if (fd < 0) {
+  UniqueFd fd(::open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644));
+  if (!fd) {
     error = "cannot create the lock file " + lockPath + ": " + std::strerror(errno);
     return nullptr;
   }
-  if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+  if (::flock(fd.get(), LOCK_EX | LOCK_NB) != 0) {
     const int lockErrno = errno;
     char holder[32] = "";
-    const ssize_t n = ::pread(fd, holder, sizeof holder - 1, 0);
+    const ssize_t n = ::pread(fd.get(), holder, sizeof holder - 1, 0);
     holder[n > 0 ? n : 0] = '\0';
     std::string pid(holder);
     pid.erase(pid.find_last_not_of("\r\n ") + 1);
-    ::close(fd);
     if (lockErrno == EWOULDBLOCK) {
       error = "another k3drawd" + (pid.empty() ? std::string() : " (process " + pid + ")") +
               " already makes simulated draws for database " + databasePath +
@@ -46,11 +45,9 @@ std::unique_ptr<FeederLock> FeederLock::acquire(const std::string& databasePath,
   }
   // The holder's process id, for the message of the next one that tries.
   const std::string pid = std::to_string(::getpid()) + "\n";
-  if (::ftruncate(fd, 0) == 0) [[maybe_unused]]
-    const auto written = ::pwrite(fd, pid.data(), pid.size(), 0);
-  return std::unique_ptr<FeederLock>(new FeederLock(fd));
+  if (::ftruncate(fd.get(), 0) == 0) [[maybe_unused]]
+    const auto written = ::pwrite(fd.get(), pid.data(), pid.size(), 0);
+  return std::unique_ptr<FeederLock>(new FeederLock(std::move(fd)));
 }
-
-FeederLock::~FeederLock() { ::close(fd_); }
 
 }  // namespace k3::drawd

@@ -4,6 +4,9 @@
 // lock goes with the process, also when it is killed.
 #include <memory>
 #include <string>
+#include <utility>
+
+#include "platform/posix/PosixOwners.h"
 
 namespace k3::drawd {
 
@@ -11,7 +14,6 @@ class FeederLock {
  public:
   // nullptr and `error` set when another process holds the lock or the lock file cannot be made.
   static std::unique_ptr<FeederLock> acquire(const std::string& databasePath, std::string& error);
-  ~FeederLock();
   FeederLock(const FeederLock&) = delete;
   FeederLock& operator=(const FeederLock&) = delete;
 
@@ -19,8 +21,8 @@ class FeederLock {
   static std::string lockPathOf(const std::string& databasePath);
 
  private:
-  explicit FeederLock(int fd) : fd_(fd) {}
-  int fd_;
+  explicit FeederLock(UniqueFd fd) : fd_(std::move(fd)) {}
+  UniqueFd fd_;
 };
 
 }  // namespace k3::drawd

@@ -84,21 +84,19 @@ class HttpServer::Worker {
   ~Worker() {
     stop();
     for (auto& [fd, connection] : connections_) closeQuietly(*connection);
-    if (epoll_ >= 0) ::close(epoll_);
-    if (wake_ >= 0) ::close(wake_);
   }
 
   bool start(std::string& error) {
-    epoll_ = epoll_create1(EPOLL_CLOEXEC);
-    wake_ = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
-    if (epoll_ < 0 || wake_ < 0) {
+    epoll_.reset(epoll_create1(EPOLL_CLOEXEC));
+    wake_.reset(eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC));
+    if (!epoll_ || !wake_) {
       error = std::string("epoll: ") + std::strerror(errno);
       return false;
     }
     epoll_event event{};
     event.events = EPOLLIN;
     event.data.ptr = &wakeTag_;
-    epoll_ctl(epoll_, EPOLL_CTL_ADD, wake_, &event);
+    epoll_ctl(epoll_.get(), EPOLL_CTL_ADD, wake_.get(), &event);
     if (!watchListeners(error)) return false;
     thread_ = std::thread([this] { run(); });
     return true;
@@ -107,19 +105,19 @@ class HttpServer::Worker {
   void stop() {
     if (!thread_.joinable()) return;
     const std::uint64_t one = 1;
-    [[maybe_unused]] const auto written = ::write(wake_, &one, sizeof one);
+    [[maybe_unused]] const auto written = ::write(wake_.get(), &one, sizeof one);
     thread_.join();
   }
 
  private:
   struct Connection {
-    int fd = -1;
+    UniqueFd fd;
     Peer peer;
     std::string in;
     std::size_t needed = 0;  // no use parsing before `in` holds this many bytes
     std::string out;
     std::size_t outSent = 0;
-    int file = -1;
+    UniqueFd file;  // the file being sent after `out`
     off_t fileOffset = 0;
     off_t fileEnd = 0;
     bool requestActive = false;  // part of a request is in
@@ -132,19 +130,20 @@ class HttpServer::Worker {
     std::uint32_t interest = 0;
     Clock::time_point requestStart, lastActivity, lastWrite, lingerDeadline;
 
-    bool outputPending() const { return outSent < out.size() || file >= 0; }
+    bool outputPending() const { return outSent < out.size() || file.valid(); }
     std::size_t unsent() const { return out.size() - outSent; }
     // A whole request may be in the input (or an error to answer): no need to read more.
     bool requestWaiting() const { return !in.empty() && in.size() >= needed && !closeAfterWrite; }
   };
 
   bool watchListeners(std::string& error) {
-    for (int fd : server_.listeners_) {
+    for (const UniqueFd& listener : server_.listeners_) {
+      const int fd = listener.get();
       epoll_event event{};
       // Exclusive: one connection wakes one worker, not all of them.
       event.events = EPOLLIN | EPOLLEXCLUSIVE;
       event.data.ptr = &listenerTags_[fd];
-      if (epoll_ctl(epoll_, EPOLL_CTL_ADD, fd, &event) != 0) {
+      if (epoll_ctl(epoll_.get(), EPOLL_CTL_ADD, fd, &event) != 0) {
         error = std::string("epoll_ctl: ") + std::strerror(errno);
         return false;
       }
@@ -153,7 +152,7 @@ class HttpServer::Worker {
   }
 
   void unwatchListeners() {
-    for (int fd : server_.listeners_) epoll_ctl(epoll_, EPOLL_CTL_DEL, fd, nullptr);
+    for (const UniqueFd& listener : server_.listeners_) epoll_ctl(epoll_.get(), EPOLL_CTL_DEL, listener.get(), nullptr);
   }
 
   void run() {
@@ -166,7 +165,7 @@ class HttpServer::Worker {
     while (true) {
       const auto wait = std::chrono::duration_cast<std::chrono::milliseconds>(nextSweep - Clock::now()).count();
       // Connections with requests waiting for their turn: look for new events without waiting.
-      const int count = epoll_wait(epoll_, events.data(), static_cast<int>(events.size()),
+      const int count = epoll_wait(epoll_.get(), events.data(), static_cast<int>(events.size()),
                                    ready_.empty() ? static_cast<int>(std::max<long long>(wait, 0) + 1) : 0);
       now_ = Clock::now();
       updateDate();
@@ -225,8 +224,9 @@ class HttpServer::Worker {
     for (int i = 0; i < 64; ++i) {
       sockaddr_storage address{};
       socklen_t length = sizeof address;
-      const int fd = accept4(listener, reinterpret_cast<sockaddr*>(&address), &length, SOCK_NONBLOCK | SOCK_CLOEXEC);
-      if (fd < 0) {
+      UniqueFd accepted(
+          accept4(listener, reinterpret_cast<sockaddr*>(&address), &length, SOCK_NONBLOCK | SOCK_CLOEXEC));
+      if (!accepted) {
         if (errno == EMFILE || errno == ENFILE || errno == ENOBUFS || errno == ENOMEM) {
           // Out of descriptors: the listener would stay readable and spin this loop.
           unwatchListeners();
@@ -239,8 +239,7 @@ class HttpServer::Worker {
         server_.connections_.fetch_sub(1);
         static constexpr char kBusy[] =
             "HTTP/1.1 503 Service Unavailable\r\nContent-Length: 0\r\nConnection: close\r\n\r\n";
-        [[maybe_unused]] const auto sent = ::send(fd, kBusy, sizeof kBusy - 1, MSG_NOSIGNAL);
-        ::close(fd);
+        [[maybe_unused]] const auto sent = ::send(accepted.get(), kBusy, sizeof kBusy - 1, MSG_NOSIGNAL);
         continue;
       }
       std::string client = addressText(address, false);
@@ -250,14 +249,14 @@ class HttpServer::Worker {
             "HTTP/1.1 503 Service Unavailable\r\nContent-Type: text/plain; charset=utf-8\r\nContent-Length: 43\r\n"
             "Connection: close\r\nRetry-After: 10\r\n\r\n503 too many connections from your address\n";
         static_assert(sizeof "503 too many connections from your address\n" - 1 == 43);
-        [[maybe_unused]] const auto sent = ::send(fd, kTooMany, sizeof kTooMany - 1, MSG_NOSIGNAL);
-        ::close(fd);
+        [[maybe_unused]] const auto sent = ::send(accepted.get(), kTooMany, sizeof kTooMany - 1, MSG_NOSIGNAL);
         continue;
       }
+      const int fd = accepted.get();
       const int on = 1;
       setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
       auto connection = std::make_unique<Connection>();
-      connection->fd = fd;
+      connection->fd = std::move(accepted);
       connection->peer.address = std::move(client);
       sockaddr_storage local{};
       socklen_t localLength = sizeof local;
@@ -275,7 +274,7 @@ class HttpServer::Worker {
     epoll_event event{};
     event.events = interest;
     event.data.ptr = &c;
-    epoll_ctl(epoll_, op, c.fd, &event);
+    epoll_ctl(epoll_.get(), op, c.fd.get(), &event);
     c.interest = interest;
   }
 
@@ -291,7 +290,7 @@ class HttpServer::Worker {
   // False when the connection was closed.
   bool readInput(Connection& c) {
     while (c.lingering || wantsInput(c)) {
-      const ssize_t n = ::read(c.fd, buffer_, sizeof buffer_);
+      const ssize_t n = ::read(c.fd.get(), buffer_, sizeof buffer_);
       if (n > 0) {
         c.lastActivity = now_;
         if (c.lingering) {
@@ -338,10 +337,10 @@ class HttpServer::Worker {
       startLingering(c);
       return;
     }
-    const bool canAnswer = c.requestWaiting() && c.file < 0 && c.unsent() < server_.limits_.maxUnsentBytes;
+    const bool canAnswer = c.requestWaiting() && !c.file.valid() && c.unsent() < server_.limits_.maxUnsentBytes;
     if (canAnswer && !c.waiting) {
       c.waiting = true;
-      ready_.push_back(c.fd);
+      ready_.push_back(c.fd.get());
     }
     if (c.peerClosed && !c.outputPending() && !canAnswer) {
       close(c);
@@ -357,7 +356,7 @@ class HttpServer::Worker {
   bool answerRequests(Connection& c) {
     bool answered = false;
     int turn = server_.limits_.requestsPerTurn;
-    while (turn-- > 0 && !c.closeAfterWrite && c.file < 0 && c.unsent() < server_.limits_.maxUnsentBytes &&
+    while (turn-- > 0 && !c.closeAfterWrite && !c.file.valid() && c.unsent() < server_.limits_.maxUnsentBytes &&
            !c.in.empty() && c.in.size() >= c.needed) {
       HttpParseResult parse = parseHttpRequest(c.in, server_.limits_.parse);
       if (parse.state == HttpParseState::kIncomplete) {
@@ -405,14 +404,13 @@ class HttpServer::Worker {
       c.out.clear();
       c.outSent = 0;
     }
-    int file = -1;
+    UniqueFd file;
     std::uint64_t length = response.body.size();
     if (!response.filePath.empty()) {
-      file = ::open(response.filePath.c_str(), O_RDONLY | O_CLOEXEC);
+      file.reset(::open(response.filePath.c_str(), O_RDONLY | O_CLOEXEC));
       struct stat info {};
-      if (file < 0 || fstat(file, &info) != 0 || !S_ISREG(info.st_mode)) {
-        if (file >= 0) ::close(file);
-        file = -1;
+      if (!file || fstat(file.get(), &info) != 0 || !S_ISREG(info.st_mode)) {
+        file.reset();
         const bool headOnly = response.headOnly;
         response = HttpResponse{};
         response.status = 404;
@@ -425,12 +423,9 @@ class HttpServer::Worker {
       }
     }
     appendResponseHead(c.out, response, length, keepAlive, date_);
-    if (response.headOnly) {
-      if (file >= 0) ::close(file);
-      return;
-    }
-    if (file >= 0) {
-      c.file = file;
+    if (response.headOnly) return;
+    if (file) {
+      c.file = std::move(file);
       c.fileOffset = 0;
       c.fileEnd = static_cast<off_t>(length);
       if (length == 0) closeFile(c);
@@ -439,15 +434,12 @@ class HttpServer::Worker {
     }
   }
 
-  void closeFile(Connection& c) {
-    if (c.file >= 0) ::close(c.file);
-    c.file = -1;
-  }
+  void closeFile(Connection& c) { c.file.reset(); }
 
   // False when the connection was closed.
   bool flush(Connection& c) {
     while (c.outSent < c.out.size()) {
-      const ssize_t n = ::send(c.fd, c.out.data() + c.outSent, c.out.size() - c.outSent, MSG_NOSIGNAL);
+      const ssize_t n = ::send(c.fd.get(), c.out.data() + c.outSent, c.out.size() - c.outSent, MSG_NOSIGNAL);
       if (n > 0) {
         c.outSent += static_cast<std::size_t>(n);
         c.lastWrite = c.lastActivity = now_;
@@ -462,12 +454,13 @@ class HttpServer::Worker {
     c.outSent = 0;
     // A burst of answers must not keep its buffer for the connection's whole life.
     if (c.out.capacity() > kKeptCapacity) c.out.shrink_to_fit();
-    while (c.file >= 0) {
+    while (c.file.valid()) {
       if (c.fileOffset >= c.fileEnd) {
         closeFile(c);
         break;
       }
-      const ssize_t n = ::sendfile(c.fd, c.file, &c.fileOffset, std::min(c.fileEnd - c.fileOffset, kSendfileChunk));
+      const ssize_t n =
+          ::sendfile(c.fd.get(), c.file.get(), &c.fileOffset, std::min(c.fileEnd - c.fileOffset, kSendfileChunk));
       if (n > 0) {
         c.lastWrite = c.lastActivity = now_;
         continue;
@@ -484,7 +477,7 @@ class HttpServer::Worker {
   // After a final answer: stop sending, but read on for a moment so that the client's
   // unread request bytes do not make the kernel reset the connection before it reads ours.
   void startLingering(Connection& c) {
-    ::shutdown(c.fd, SHUT_WR);
+    ::shutdown(c.fd.get(), SHUT_WR);
     c.lingering = true;
     c.in.clear();
     c.lingerDeadline = now_ + server_.limits_.lingerTimeout;
@@ -519,22 +512,22 @@ class HttpServer::Worker {
 
   void closeQuietly(Connection& c) {
     closeFile(c);
-    ::close(c.fd);
+    c.fd.reset();
     server_.release(c.peer.address);
     server_.connections_.fetch_sub(1);
   }
 
   void close(Connection& c) {
-    epoll_ctl(epoll_, EPOLL_CTL_DEL, c.fd, nullptr);
-    const int fd = c.fd;
+    epoll_ctl(epoll_.get(), EPOLL_CTL_DEL, c.fd.get(), nullptr);
+    const int fd = c.fd.get();
     closeQuietly(c);
     connections_.erase(fd);
   }
 
   HttpServer& server_;
   std::unique_ptr<RequestHandler> handler_;
-  int epoll_ = -1;
-  int wake_ = -1;
+  UniqueFd epoll_;
+  UniqueFd wake_;
   char wakeTag_ = 0;
   std::unordered_map<int, char> listenerTags_;
   std::unordered_map<int, std::unique_ptr<Connection>> connections_;
@@ -584,10 +577,7 @@ void HttpServer::release(const std::string& address) {
   if (--it->second == 0) perAddress_.erase(it);
 }
 
-HttpServer::~HttpServer() {
-  stop();
-  for (int fd : listeners_) ::close(fd);
-}
+HttpServer::~HttpServer() { stop(); }
 
 bool HttpServer::listen(const std::string& address, std::string& error) {
   std::string host, port;
@@ -599,32 +589,32 @@ bool HttpServer::listen(const std::string& address, std::string& error) {
   hints.ai_family = AF_UNSPEC;
   hints.ai_socktype = SOCK_STREAM;
   hints.ai_flags = AI_PASSIVE | AI_NUMERICSERV;
-  addrinfo* found = nullptr;
-  if (const int rc = getaddrinfo(host.c_str(), port.c_str(), &hints, &found); rc != 0) {
+  addrinfo* list = nullptr;
+  if (const int rc = getaddrinfo(host.c_str(), port.c_str(), &hints, &list); rc != 0) {
     error = "cannot resolve " + address + ": " + gai_strerror(rc);
     return false;
   }
+  const AddrInfoList found(list);
   std::string lastError;
   bool any = false;
-  for (addrinfo* ai = found; ai != nullptr; ai = ai->ai_next) {
-    const int fd = ::socket(ai->ai_family, ai->ai_socktype | SOCK_NONBLOCK | SOCK_CLOEXEC, ai->ai_protocol);
-    if (fd < 0) continue;
+  for (const addrinfo* ai = found.get(); ai != nullptr; ai = ai->ai_next) {
+    UniqueFd listener(::socket(ai->ai_family, ai->ai_socktype | SOCK_NONBLOCK | SOCK_CLOEXEC, ai->ai_protocol));
+    if (!listener) continue;
+    const int fd = listener.get();
     const int on = 1;
     setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
     if (ai->ai_family == AF_INET6) setsockopt(fd, IPPROTO_IPV6, IPV6_V6ONLY, &on, sizeof on);
     if (::bind(fd, ai->ai_addr, ai->ai_addrlen) != 0 || ::listen(fd, SOMAXCONN) != 0) {
       lastError = std::strerror(errno);
-      ::close(fd);
       continue;
     }
     sockaddr_storage bound{};
     socklen_t length = sizeof bound;
     getsockname(fd, reinterpret_cast<sockaddr*>(&bound), &length);
-    listeners_.push_back(fd);
+    listeners_.push_back(std::move(listener));
     bound_.push_back(addressText(bound, true));
     any = true;
   }
-  freeaddrinfo(found);
   if (!any) error = "cannot listen on " + address + ": " + (lastError.empty() ? "no usable address" : lastError);
   return any;
 }

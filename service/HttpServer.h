@@ -15,6 +15,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "platform/posix/PosixOwners.h"
 #include "service/DrawService.h"
 #include "service/HttpMessage.h"
 #include "service/HttpRequestParser.h"
@@ -74,7 +75,7 @@ class HttpServer {
   ServerLimits limits_;
   HandlerFactory factory_;
   Log log_;
-  std::vector<int> listeners_;
+  std::vector<UniqueFd> listeners_;
   std::vector<std::string> bound_;
   std::vector<std::unique_ptr<Worker>> workers_;
   std::atomic<std::size_t> connections_{0};

@@ -11,6 +11,8 @@
 #include <random>
 #include <sstream>
 
+#include "platform/posix/PosixOwners.h"
+
 namespace k3::drawd {
 namespace {
 
@@ -27,14 +29,15 @@ std::string trimmed(std::string text) {
 // only when `path` does not exist yet, so two instances starting together agree on one secret.
 bool createSecretFile(const std::string& path, const std::string& text, bool& created, std::string& error) {
   const std::string temporary = path + ".new." + std::to_string(::getpid());
-  const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-  if (fd < 0) {
+  UniqueFd fd(::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
+  if (!fd) {
     error = "cannot create " + temporary + ": " + std::strerror(errno);
     return false;
   }
-  const bool written = ::write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size()) && ::fsync(fd) == 0;
+  const bool written =
+      ::write(fd.get(), text.data(), text.size()) == static_cast<ssize_t>(text.size()) && ::fsync(fd.get()) == 0;
   const int writeErrno = errno;
-  ::close(fd);
+  fd.reset();
   if (!written) {
     ::unlink(temporary.c_str());
     error = "cannot write " + temporary + ": " + std::strerror(writeErrno);

@@ -7,33 +7,11 @@
 #include <cerrno>
 #include <vector>
 
+#include "platform/posix/PosixOwners.h"
 #include "text/Gbk.h"
 
 namespace k3 {
 namespace {
-
-// Closes the descriptor on every path out of a function.
-class FileDescriptor {
- public:
-  explicit FileDescriptor(int fd) : fd_(fd) {}
-  ~FileDescriptor() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  FileDescriptor(const FileDescriptor&) = delete;
-  FileDescriptor& operator=(const FileDescriptor&) = delete;
-
-  int get() const { return fd_; }
-  bool valid() const { return fd_ >= 0; }
-  // Closing can report a write that failed late (a full disk on a network file system).
-  bool close() {
-    const int fd = fd_;
-    fd_ = -1;
-    return ::close(fd) == 0;
-  }
-
- private:
-  int fd_;
-};
 
 std::string withoutLastComponent(const std::string& path) {
   const auto slash = path.find_last_of('/');
@@ -83,7 +61,7 @@ bool PosixFileSystem::fileExists(const std::string& path) {
 bool PosixFileSystem::deleteFile(const std::string& path) { return ::unlink(nativePath(path).c_str()) == 0; }
 
 std::optional<std::string> PosixFileSystem::readFile(const std::string& path) {
-  FileDescriptor file(::open(nativePath(path).c_str(), O_RDONLY | O_CLOEXEC));
+  UniqueFd file(::open(nativePath(path).c_str(), O_RDONLY | O_CLOEXEC));
   if (!file.valid()) return std::nullopt;
   std::string bytes;
   char chunk[64 * 1024];
@@ -99,7 +77,7 @@ std::optional<std::string> PosixFileSystem::readFile(const std::string& path) {
 }
 
 bool PosixFileSystem::writeFile(const std::string& path, const std::string& bytes) {
-  FileDescriptor file(::open(nativePath(path).c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666));
+  UniqueFd file(::open(nativePath(path).c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666));
   if (!file.valid()) return false;
   std::size_t written = 0;
   while (written < bytes.size()) {

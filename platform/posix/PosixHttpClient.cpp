@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "platform/HttpText.h"
+#include "platform/posix/PosixOwners.h"
 
 namespace k3 {
 namespace {
@@ -29,31 +30,6 @@ constexpr std::size_t kMaxHeaderBytes = 64 * 1024;  // one header block, status 
 constexpr std::size_t kMaxChunkLineBytes = 4 * 1024;
 constexpr std::size_t kReadBytes = 64 * 1024;
 constexpr std::size_t kInitialBodyReserve = 1 << 20;
-
-class Socket {
- public:
-  Socket() = default;
-  explicit Socket(int fd) : fd_(fd) {}
-  ~Socket() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  Socket(Socket&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
-  Socket& operator=(Socket&& other) noexcept {
-    if (this != &other) {
-      if (fd_ >= 0) ::close(fd_);
-      fd_ = std::exchange(other.fd_, -1);
-    }
-    return *this;
-  }
-  Socket(const Socket&) = delete;
-  Socket& operator=(const Socket&) = delete;
-
-  int get() const { return fd_; }
-  bool valid() const { return fd_ >= 0; }
-
- private:
-  int fd_ = -1;
-};
 
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
@@ -205,9 +181,8 @@ std::vector<Address> lookUp(const std::string& host, const std::string& port, in
   hints.ai_flags = flags | AI_NUMERICSERV;
   addrinfo* list = nullptr;
   if (::getaddrinfo(host.c_str(), port.c_str(), &hints, &list) != 0) return {};
-  std::vector<Address> addresses = copyAddresses(list);
-  ::freeaddrinfo(list);
-  return addresses;
+  const AddrInfoList owned(list);
+  return copyAddresses(owned.get());
 }
 
 // What a resolver thread hands over; shared, because the caller may stop waiting first.
@@ -240,10 +215,10 @@ std::vector<Address> resolve(const Url& url, const HttpDeadline& deadline) {
   return std::move(pending->addresses);
 }
 
-Socket connectTo(const std::vector<Address>& addresses, const HttpDeadline& deadline) {
+UniqueFd connectTo(const std::vector<Address>& addresses, const HttpDeadline& deadline) {
   for (const Address& address : addresses) {
     if (deadline.remainingMs() == 0) break;
-    Socket socket(::socket(address.family, address.socketType | SOCK_NONBLOCK | SOCK_CLOEXEC, address.protocol));
+    UniqueFd socket(::socket(address.family, address.socketType | SOCK_NONBLOCK | SOCK_CLOEXEC, address.protocol));
     if (!socket.valid()) continue;
     if (::connect(socket.get(), reinterpret_cast<const sockaddr*>(&address.storage), address.length) == 0) {
       return socket;
@@ -254,7 +229,7 @@ Socket connectTo(const std::vector<Address>& addresses, const HttpDeadline& dead
     socklen_t length = sizeof error;
     if (::getsockopt(socket.get(), SOL_SOCKET, SO_ERROR, &error, &length) == 0 && error == 0) return socket;
   }
-  return Socket();
+  return UniqueFd();
 }
 
 bool sendAll(int fd, std::string_view data, const HttpDeadline& deadline) {
@@ -488,7 +463,7 @@ SingleReply PosixHttpClient::exchangeOnce(const SingleRequest& single) const {
   if (!request) return {};
 
   const HttpDeadline connectDeadline(timeouts_.connectMs);
-  const Socket socket = connectTo(resolve(*parsed, connectDeadline), connectDeadline);
+  const UniqueFd socket = connectTo(resolve(*parsed, connectDeadline), connectDeadline);
   if (!socket.valid()) return {};
 
   const HttpDeadline replyDeadline(timeouts_.replyMs);
