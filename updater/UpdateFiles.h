@@ -7,6 +7,7 @@
 #include <string>
 
 #include "platform/win32/Win32Error.h"
+#include "platform/win32/Win32Owners.h"
 #include "updater/DownloadCheck.h"
 
 namespace k3 {

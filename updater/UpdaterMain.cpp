@@ -10,6 +10,7 @@
 
 #include "platform/win32/WideText.h"
 #include "platform/win32/Win32MessageBoxes.h"
+#include "platform/win32/Win32Owners.h"
 #include "updater/UpdateFiles.h"
 #include "updater/UpdaterArguments.h"
 #include "updater/UpdaterTexts.h"
@@ -24,11 +25,10 @@ constexpr DWORD kEndWaitMs = 200;
 // The arguments after the program's name, as the system splits the command line.
 std::vector<std::string> commandLineWords() {
   int count = 0;
-  LPWSTR* words = ::CommandLineToArgvW(::GetCommandLineW(), &count);
+  const k3::LocalMemory<LPWSTR> words(::CommandLineToArgvW(::GetCommandLineW(), &count));
   std::vector<std::string> result;
   if (!words) return result;
-  for (int i = 1; i < count; ++i) result.push_back(k3::fromWide(words[i]));
-  ::LocalFree(words);
+  for (int i = 1; i < count; ++i) result.push_back(k3::fromWide(words.get()[i]));
   return result;
 }
 

@@ -7,6 +7,7 @@
 #include "platform/MessageBoxes.h"
 #include "platform/win32/Win32Error.h"
 #include "platform/win32/Win32FileSystem.h"
+#include "platform/win32/Win32Owners.h"
 #include "text/GbkLiteral.h"
 #include "updater/UpdaterCommandLine.h"
 

@@ -70,10 +70,10 @@ Win32Backdrop::Win32Backdrop(const WindowDesign& design, std::wstring caption, H
 }
 
 void Win32Backdrop::redraw() {
-  const HDC screen = ::GetDC(nullptr);
-  picture_.reset(::CreateCompatibleBitmap(screen, width_, height_));
+  const ScreenDc screen;
+  picture_.reset(::CreateCompatibleBitmap(screen.get(), width_, height_));
   {
-    MemoryDc dc(screen);
+    MemoryDc dc(screen.get());
     Selection selected(dc.get(), picture_.get());
     if (main_) {
       paintMainBackdrop(dc.get(), width_, height_);
@@ -81,7 +81,6 @@ void Win32Backdrop::redraw() {
       paintPlainBackdrop(dc.get(), width_, height_, ownFrame_, caption_, captionFont_);
     }
   }
-  ::ReleaseDC(nullptr, screen);
   brush_.reset(::CreatePatternBrush(picture_.get()));
 }
 

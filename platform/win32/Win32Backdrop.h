@@ -10,7 +10,7 @@
 
 #include "platform/WindowDesign.h"
 #include "platform/win32/Win32Fonts.h"
-#include "platform/win32/Win32Gdi.h"
+#include "platform/win32/Win32Owners.h"
 
 namespace k3 {
 

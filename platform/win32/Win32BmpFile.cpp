@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "platform/win32/Win32Error.h"
-#include "platform/win32/Win32Gdi.h"
+#include "platform/win32/Win32Owners.h"
 
 namespace k3 {
 namespace {
@@ -14,21 +14,6 @@ constexpr std::size_t kInfoHeaderSize = sizeof(BITMAPINFOHEADER);
 
 // Rows of a DIB are padded to whole 32-bit words.
 std::int64_t rowBytes(std::int64_t width, int bitsPerPixel) { return (width * bitsPerPixel + 31) / 32 * 4; }
-
-// The screen's DC for one scope.
-class ScreenDc {
- public:
-  ScreenDc() : dc_(::GetDC(nullptr)) {}
-  ~ScreenDc() {
-    if (dc_) ::ReleaseDC(nullptr, dc_);
-  }
-  ScreenDc(const ScreenDc&) = delete;
-  ScreenDc& operator=(const ScreenDc&) = delete;
-  HDC get() const { return dc_; }
-
- private:
-  HDC dc_;
-};
 
 }  // namespace
 

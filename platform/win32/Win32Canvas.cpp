@@ -3,7 +3,7 @@
 #include <cwchar>
 
 #include "platform/win32/Win32Backdrop.h"
-#include "platform/win32/Win32Gdi.h"
+#include "platform/win32/Win32Owners.h"
 #include "platform/win32/Win32WindowClass.h"
 
 namespace k3 {

@@ -4,38 +4,13 @@
 
 #include "platform/win32/WideText.h"
 #include "platform/win32/Win32Error.h"
+#include "platform/win32/Win32Owners.h"
 
 namespace k3 {
 namespace {
 
 constexpr int kOpenAttempts = 20;
 constexpr DWORD kRetryMs = 25;
-
-// Closes the clipboard at the end of the scope.
-struct OpenClipboardScope {
-  ~OpenClipboardScope() { ::CloseClipboard(); }
-};
-
-// Owns a global memory block until it is handed to the clipboard.
-class GlobalBlock {
- public:
-  explicit GlobalBlock(std::size_t bytes) : handle_(::GlobalAlloc(GMEM_MOVEABLE, bytes)) {}
-  ~GlobalBlock() {
-    if (handle_) ::GlobalFree(handle_);
-  }
-  GlobalBlock(const GlobalBlock&) = delete;
-  GlobalBlock& operator=(const GlobalBlock&) = delete;
-
-  HGLOBAL get() const { return handle_; }
-  HGLOBAL release() {
-    HGLOBAL handle = handle_;
-    handle_ = nullptr;
-    return handle;
-  }
-
- private:
-  HGLOBAL handle_;
-};
 
 }  // namespace
 
@@ -60,18 +35,19 @@ bool Win32Clipboard::open() {
 
 bool Win32Clipboard::setText(const std::string& text) {
   const std::wstring wide = toWide(text);
-  GlobalBlock block((wide.size() + 1) * sizeof(wchar_t));
-  if (!block.get()) {
+  GlobalMemory block((wide.size() + 1) * sizeof(wchar_t));
+  if (!block) {
     logLastError(L"GlobalAlloc");
     return false;
   }
-  void* memory = ::GlobalLock(block.get());
-  if (!memory) return false;
-  std::memcpy(memory, wide.c_str(), (wide.size() + 1) * sizeof(wchar_t));
-  ::GlobalUnlock(block.get());
+  {
+    const GlobalLockScope locked(block.get());
+    if (!locked.data()) return false;
+    std::memcpy(locked.data(), wide.c_str(), (wide.size() + 1) * sizeof(wchar_t));
+  }
 
   if (!open()) return false;
-  OpenClipboardScope close;
+  const OpenClipboardScope close;
   if (!::EmptyClipboard()) {
     logLastError(L"EmptyClipboard");
     return false;
@@ -87,18 +63,17 @@ bool Win32Clipboard::setText(const std::string& text) {
 std::optional<std::string> Win32Clipboard::text() {
   if (!::IsClipboardFormatAvailable(CF_UNICODETEXT)) return std::nullopt;
   if (!open()) return std::nullopt;
-  OpenClipboardScope close;
+  const OpenClipboardScope close;
   const HANDLE data = ::GetClipboardData(CF_UNICODETEXT);
   if (!data) return std::nullopt;
-  const auto* characters = static_cast<const wchar_t*>(::GlobalLock(data));
+  const GlobalLockScope locked(data);
+  const auto* characters = static_cast<const wchar_t*>(locked.data());
   if (!characters) return std::nullopt;
   // Another program's data need not end in a null within its block.
   const std::size_t capacity = ::GlobalSize(data) / sizeof(wchar_t);
   std::size_t length = 0;
   while (length < capacity && characters[length] != L'\0') ++length;
-  std::string text = fromWide(std::wstring_view(characters, length));
-  ::GlobalUnlock(data);
-  return text;
+  return fromWide(std::wstring_view(characters, length));
 }
 
 }  // namespace k3

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "platform/win32/Win32Error.h"
+#include "platform/win32/Win32Owners.h"
 
 namespace k3 {
 namespace {
@@ -20,10 +21,6 @@ void waitAnswering(DWORD milliseconds) {
     ::PeekMessageW(&message, nullptr, 0, 0, PM_NOREMOVE | PM_QS_SENDMESSAGE);
   }
 }
-
-struct OpenClipboardScope {
-  ~OpenClipboardScope() { ::CloseClipboard(); }
-};
 
 // Handles of other kinds than a memory block: GDI objects, the metafile inside a
 // METAFILEPICT block, private handles the system never frees, and what the owner draws itself.
@@ -57,10 +54,10 @@ bool copyFormat(UINT format, HANDLE data, std::vector<std::uint8_t>& bytes) {
   }
   const SIZE_T size = ::GlobalSize(data);
   if (size == 0) return false;
-  const void* memory = ::GlobalLock(data);
+  const GlobalLockScope locked(data);
+  const auto* memory = static_cast<const std::uint8_t*>(locked.data());
   if (!memory) return false;
-  bytes.assign(static_cast<const std::uint8_t*>(memory), static_cast<const std::uint8_t*>(memory) + size);
-  ::GlobalUnlock(data);
+  bytes.assign(memory, memory + size);
   return true;
 }
 
@@ -73,15 +70,16 @@ bool putFormat(const ClipboardFormatData& format) {
     ::DeleteEnhMetaFile(metafile);
     return false;
   }
-  const HGLOBAL block = ::GlobalAlloc(GMEM_MOVEABLE, format.bytes.size());
+  GlobalMemory block(format.bytes.size());
   if (!block) return false;
-  if (void* memory = ::GlobalLock(block)) {
-    std::memcpy(memory, format.bytes.data(), format.bytes.size());
-    ::GlobalUnlock(block);
-    if (::SetClipboardData(format.format, block)) return true;
+  {
+    const GlobalLockScope locked(block.get());
+    if (!locked.data()) return false;
+    std::memcpy(locked.data(), format.bytes.data(), format.bytes.size());
   }
-  ::GlobalFree(block);
-  return false;
+  if (!::SetClipboardData(format.format, block.get())) return false;
+  block.release();  // the clipboard's now
+  return true;
 }
 
 }  // namespace
@@ -97,7 +95,7 @@ bool openClipboardAnswering(HWND owner) {
 
 std::optional<ClipboardSnapshot> saveClipboardFormats(HWND owner) {
   if (!openClipboardAnswering(owner)) return std::nullopt;
-  OpenClipboardScope close;
+  const OpenClipboardScope close;
   ClipboardSnapshot snapshot;
   for (UINT format = ::EnumClipboardFormats(0); format != 0; format = ::EnumClipboardFormats(format)) {
     if (!isKept(format)) continue;
@@ -112,7 +110,7 @@ std::optional<ClipboardSnapshot> saveClipboardFormats(HWND owner) {
 
 bool restoreClipboardFormats(HWND owner, const ClipboardSnapshot& snapshot) {
   if (!openClipboardAnswering(owner)) return false;
-  OpenClipboardScope close;
+  const OpenClipboardScope close;
   if (!::EmptyClipboard()) {
     logLastError(L"EmptyClipboard");
     return false;
@@ -128,15 +126,15 @@ bool restoreClipboardFormats(HWND owner, const ClipboardSnapshot& snapshot) {
 }
 
 bool putBitmapOnClipboard(HWND owner, HBITMAP bitmap) {
-  if (!bitmap) return false;
-  bool taken = false;
-  if (openClipboardAnswering(owner)) {
-    OpenClipboardScope close;
-    taken = ::EmptyClipboard() && ::SetClipboardData(CF_BITMAP, bitmap) != nullptr;
-    if (!taken) logLastError(L"SetClipboardData(CF_BITMAP)");
+  GdiObject<HBITMAP> owned(bitmap);
+  if (!owned || !openClipboardAnswering(owner)) return false;
+  const OpenClipboardScope close;
+  if (!::EmptyClipboard() || !::SetClipboardData(CF_BITMAP, owned.get())) {
+    logLastError(L"SetClipboardData(CF_BITMAP)");
+    return false;
   }
-  if (!taken) ::DeleteObject(bitmap);
-  return taken;
+  owned.release();  // the clipboard's now
+  return true;
 }
 
 }  // namespace k3

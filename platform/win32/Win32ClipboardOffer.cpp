@@ -5,6 +5,7 @@
 #include "platform/win32/Win32BmpFile.h"
 #include "platform/win32/Win32ClipboardFormats.h"
 #include "platform/win32/Win32Error.h"
+#include "platform/win32/Win32Owners.h"
 #include "platform/win32/Win32WindowClass.h"
 
 namespace k3 {
@@ -18,18 +19,19 @@ DWORD processOf(HWND window) {
   return process;
 }
 
-HGLOBAL textBlock(const std::wstring& text) {
+// Hands the text to the open clipboard, which owns the block once it takes it.
+bool putTextBlock(const std::wstring& text) {
   const std::size_t bytes = (text.size() + 1) * sizeof(wchar_t);
-  const HGLOBAL block = ::GlobalAlloc(GMEM_MOVEABLE, bytes);
-  if (!block) return nullptr;
-  void* memory = ::GlobalLock(block);
-  if (!memory) {
-    ::GlobalFree(block);
-    return nullptr;
+  GlobalMemory block(bytes);
+  if (!block) return false;
+  {
+    const GlobalLockScope locked(block.get());
+    if (!locked.data()) return false;
+    std::memcpy(locked.data(), text.c_str(), bytes);
   }
-  std::memcpy(memory, text.c_str(), bytes);
-  ::GlobalUnlock(block);
-  return block;
+  if (!::SetClipboardData(CF_UNICODETEXT, block.get())) return false;
+  block.release();
+  return true;
 }
 
 }  // namespace
@@ -74,9 +76,7 @@ bool Win32ClipboardOffer::offerText(const std::wstring& text, HWND reader) {
 
 bool Win32ClipboardOffer::offerBitmap(const PictureData& bmpFile, HWND reader) {
   // Checked now: a promise that cannot be kept would paste nothing.
-  const HBITMAP probe = bitmapFromBmpFile(bmpFile);
-  if (!probe) return false;
-  ::DeleteObject(probe);
+  if (!GdiObject<HBITMAP>(bitmapFromBmpFile(bmpFile))) return false;
   text_.clear();
   picture_ = bmpFile;
   return offer(CF_BITMAP, reader);
@@ -86,6 +86,7 @@ bool Win32ClipboardOffer::offer(UINT format, HWND reader) {
   state_ = PasteOfferState::none;
   armed_ = false;
   if (!window_ || !openClipboardAnswering(window_)) return false;
+  const OpenClipboardScope close;
   bool promised = false;
   if (::EmptyClipboard()) {
     // A null handle is the promise; the system asks for the data when someone reads it.
@@ -96,7 +97,6 @@ bool Win32ClipboardOffer::offer(UINT format, HWND reader) {
   format_ = format;
   readerProcess_ = processOf(reader);
   state_ = promised ? PasteOfferState::waiting : PasteOfferState::none;
-  ::CloseClipboard();
   return promised;
 }
 
@@ -113,8 +113,8 @@ void Win32ClipboardOffer::onRenderFormat(UINT format) {
 void Win32ClipboardOffer::onRenderAllFormats() {
   if (state_ != PasteOfferState::waiting) return;
   if (!::OpenClipboard(window_)) return;
+  const OpenClipboardScope close;
   if (::GetClipboardOwner() == window_) render(format_);
-  ::CloseClipboard();
   state_ = PasteOfferState::none;
 }
 
@@ -128,19 +128,12 @@ void Win32ClipboardOffer::onDestroyClipboard() {
 }
 
 bool Win32ClipboardOffer::render(UINT format) {
-  if (format == CF_UNICODETEXT) {
-    const HGLOBAL block = textBlock(text_);
-    if (!block) return false;
-    if (::SetClipboardData(CF_UNICODETEXT, block)) return true;
-    ::GlobalFree(block);
-    return false;
-  }
+  if (format == CF_UNICODETEXT) return putTextBlock(text_);
   if (format == CF_BITMAP) {
-    const HBITMAP bitmap = bitmapFromBmpFile(picture_);
-    if (!bitmap) return false;
-    if (::SetClipboardData(CF_BITMAP, bitmap)) return true;
-    ::DeleteObject(bitmap);
-    return false;
+    GdiObject<HBITMAP> bitmap(bitmapFromBmpFile(picture_));
+    if (!bitmap || !::SetClipboardData(CF_BITMAP, bitmap.get())) return false;
+    bitmap.release();  // the clipboard's now
+    return true;
   }
   return false;
 }

@@ -7,6 +7,7 @@
 
 #include "platform/win32/WideText.h"
 #include "platform/win32/Win32Error.h"
+#include "platform/win32/Win32Owners.h"
 
 namespace k3 {
 namespace {

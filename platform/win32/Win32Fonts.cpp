@@ -31,7 +31,8 @@ HFONT createFont(int pixelHeight, int weight) {
 
 // The width of the longest line of `text` in `font`.
 int textWidth(HFONT font, const std::wstring& text) {
-  const HDC dc = ::GetDC(nullptr);
+  const ScreenDc screen;
+  const HDC dc = screen.get();
   int widest = 0;
   {
     Selection selected(dc, font);
@@ -47,7 +48,6 @@ int textWidth(HFONT font, const std::wstring& text) {
       start = end + 1;
     }
   }
-  ::ReleaseDC(nullptr, dc);
   return widest;
 }
 

@@ -4,7 +4,7 @@
 #include <windows.h>
 
 #include "platform/WindowDesign.h"
-#include "platform/win32/Win32Gdi.h"
+#include "platform/win32/Win32Owners.h"
 
 namespace k3 {
 

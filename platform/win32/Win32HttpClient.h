@@ -9,7 +9,7 @@
 #include "platform/HttpClient.h"
 #include "platform/HttpText.h"
 #include "platform/http/FollowedExchange.h"
-#include "platform/win32/WinHttpHandle.h"
+#include "platform/win32/Win32Owners.h"
 
 namespace k3 {
 

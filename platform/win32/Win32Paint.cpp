@@ -5,7 +5,7 @@
 #include <string>
 
 #include "platform/win32/Win32Backdrop.h"
-#include "platform/win32/Win32Gdi.h"
+#include "platform/win32/Win32Owners.h"
 
 namespace k3 {
 namespace {

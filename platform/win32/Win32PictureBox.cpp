@@ -4,7 +4,7 @@
 
 #include "platform/win32/Win32Controls.h"
 #include "platform/win32/Win32Error.h"
-#include "platform/win32/Win32Gdi.h"
+#include "platform/win32/Win32Owners.h"
 #include "platform/win32/Win32Paint.h"
 
 namespace k3 {

@@ -10,7 +10,7 @@
 
 #include "platform/UiToolkit.h"
 #include "platform/win32/Win32Backdrop.h"
-#include "platform/win32/Win32Gdi.h"
+#include "platform/win32/Win32Owners.h"
 #include "platform/win32/Win32UiToolkit.h"
 
 namespace k3 {

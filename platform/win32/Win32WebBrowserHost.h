@@ -10,7 +10,7 @@
 #include <memory>
 #include <string>
 
-#include "platform/win32/ComPtr.h"
+#include "platform/win32/Win32Owners.h"
 
 namespace k3 {
 

@@ -8,7 +8,7 @@
 #include <memory>
 #include <string>
 
-#include "platform/win32/Win32Gdi.h"
+#include "platform/win32/Win32Owners.h"
 
 namespace k3 {
 

@@ -8,7 +8,7 @@
 #include <optional>
 #include <string>
 
-#include "platform/win32/WinHttpHandle.h"
+#include "platform/win32/Win32Owners.h"
 
 namespace k3 {
 

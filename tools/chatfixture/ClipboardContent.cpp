@@ -2,6 +2,8 @@
 
 #include <cstdlib>
 
+#include "platform/win32/Win32Owners.h"
+
 namespace chatfixture {
 namespace {
 
@@ -31,14 +33,14 @@ class OpenedClipboard {
 
 bool readText(ClipboardContent& content) {
   const HANDLE data = ::GetClipboardData(CF_UNICODETEXT);
-  const auto* characters = data ? static_cast<const wchar_t*>(::GlobalLock(data)) : nullptr;
+  const k3::GlobalLockScope locked(data);
+  const auto* characters = static_cast<const wchar_t*>(locked.data());
   if (!characters) return false;
   // The block may be larger than the text, or (from a careless owner) lack its terminator.
   const std::size_t capacity = ::GlobalSize(data) / sizeof(wchar_t);
   std::size_t length = 0;
   while (length < capacity && characters[length] != L'\0') ++length;
   content.text.assign(characters, length);
-  ::GlobalUnlock(data);
   content.kind = ClipboardContent::Kind::text;
   return true;
 }
@@ -55,7 +57,8 @@ bool readBitmap(ClipboardContent& content) {
 
 bool readDib(UINT format, ClipboardContent& content) {
   const HANDLE data = ::GetClipboardData(format);
-  const auto* header = data ? static_cast<const BITMAPINFOHEADER*>(::GlobalLock(data)) : nullptr;
+  const k3::GlobalLockScope locked(data);
+  const auto* header = static_cast<const BITMAPINFOHEADER*>(locked.data());
   if (!header) return false;
   const bool whole = ::GlobalSize(data) >= sizeof(BITMAPINFOHEADER);
   if (whole) {
@@ -64,7 +67,6 @@ bool readDib(UINT format, ClipboardContent& content) {
     // Negative for a top-down picture.
     content.height = std::abs(header->biHeight);
   }
-  ::GlobalUnlock(data);
   return whole;
 }
 

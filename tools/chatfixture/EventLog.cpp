@@ -20,26 +20,23 @@ std::wstring toWide(std::string_view utf8) {
   return wide;
 }
 
-EventLog::~EventLog() {
-  if (file_ != INVALID_HANDLE_VALUE) ::CloseHandle(file_);
-}
-
 bool EventLog::open(const std::wstring& path, DWORD& error) {
   // Append-only access: every write lands at the end, even when a test truncates the file
   // between runs or several fixtures share it.
-  file_ = ::CreateFileW(path.c_str(), FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                        OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-  error = file_ == INVALID_HANDLE_VALUE ? ::GetLastError() : ERROR_SUCCESS;
-  return file_ != INVALID_HANDLE_VALUE;
+  file_ = k3::UniqueHandle(::CreateFileW(path.c_str(), FILE_APPEND_DATA,
+                                         FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_ALWAYS,
+                                         FILE_ATTRIBUTE_NORMAL, nullptr));
+  error = file_.valid() ? ERROR_SUCCESS : ::GetLastError();
+  return file_.valid();
 }
 
 void EventLog::write(std::string_view line) {
-  if (file_ == INVALID_HANDLE_VALUE) return;
+  if (!file_.valid()) return;
   std::string record(line);
   record += '\n';
   DWORD written = 0;
   // Unbuffered: the line is in the file when WriteFile returns.
-  ::WriteFile(file_, record.data(), static_cast<DWORD>(record.size()), &written, nullptr);
+  ::WriteFile(file_.get(), record.data(), static_cast<DWORD>(record.size()), &written, nullptr);
 }
 
 }  // namespace chatfixture

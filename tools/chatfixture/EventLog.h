@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/win32/Win32Owners.h"
+
 namespace chatfixture {
 
 std::string toUtf8(std::wstring_view text);
@@ -15,7 +17,6 @@ std::wstring toWide(std::string_view utf8);
 class EventLog {
  public:
   EventLog() = default;
-  ~EventLog();
   EventLog(const EventLog&) = delete;
   EventLog& operator=(const EventLog&) = delete;
 
@@ -26,7 +27,7 @@ class EventLog {
   void write(std::string_view line);
 
  private:
-  HANDLE file_ = INVALID_HANDLE_VALUE;
+  k3::UniqueHandle file_;
 };
 
 }  // namespace chatfixture

@@ -15,6 +15,7 @@
 #include <optional>
 #include <string>
 
+#include "platform/win32/Win32Owners.h"
 #include "tools/chatfixture/EventLog.h"
 #include "tools/chatfixture/InputBox.h"
 
@@ -108,8 +109,8 @@ std::wstring systemMessage(DWORD code) {
   wchar_t* text = nullptr;
   ::FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
                    code, 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
+  const k3::LocalMemory<wchar_t> owned(text);
   std::wstring message = text ? text : L"";
-  if (text) ::LocalFree(text);
   while (!message.empty() && (message.back() == L'\n' || message.back() == L'\r')) message.pop_back();
   return message + L" (error " + std::to_wstring(code) + L")";
 }
@@ -218,16 +219,16 @@ int run(HINSTANCE instance, const Options& options) {
     return 1;
   }
   // The messengers' Chinese texts need a font with Chinese glyphs.
-  const HFONT font = ::CreateFontW(-15, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
-                                   CLIP_DEFAULT_PRECIS, CLEARTYPE_QUALITY, DEFAULT_PITCH, L"Microsoft YaHei");
-  ChatFixtureWindow state(log, font, options.pasteDelayMs);
+  const k3::GdiObject<HFONT> font(::CreateFontW(-15, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET,
+                                                OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, CLEARTYPE_QUALITY,
+                                                DEFAULT_PITCH, L"Microsoft YaHei"));
+  ChatFixtureWindow state(log, font.get(), options.pasteDelayMs);
   const HWND window =
       ::CreateWindowExW(0, options.className.c_str(), options.title.c_str(), WS_OVERLAPPEDWINDOW,
                         options.at ? options.at->x : CW_USEDEFAULT, options.at ? options.at->y : CW_USEDEFAULT, kWidth,
                         kHeight, nullptr, nullptr, instance, &state);
   if (!window) {
     report(L"cannot create the window: " + systemMessage(::GetLastError()));
-    if (font) ::DeleteObject(font);
     return 1;
   }
   if (options.hangAfterMs >= 0) ::SetTimer(window, kHangTimer, static_cast<UINT>(options.hangAfterMs), nullptr);
@@ -238,7 +239,6 @@ int run(HINSTANCE instance, const Options& options) {
     ::TranslateMessage(&message);
     ::DispatchMessageW(&message);
   }
-  if (font) ::DeleteObject(font);
   return static_cast<int>(message.wParam);
 }
 
@@ -247,8 +247,7 @@ int run(HINSTANCE instance, const Options& options) {
 
 int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
   int count = 0;
-  const std::unique_ptr<wchar_t*, decltype(&::LocalFree)> words(::CommandLineToArgvW(::GetCommandLineW(), &count),
-                                                                &::LocalFree);
+  const k3::LocalMemory<wchar_t*> words(::CommandLineToArgvW(::GetCommandLineW(), &count));
   if (!words) return 1;
   std::wstring error;
   const auto options = chatfixture::parseOptions(count, words.get(), error);

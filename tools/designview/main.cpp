@@ -10,6 +10,7 @@
 #include "SampleWindows.h"
 #include "platform/win32/WideText.h"
 #include "platform/win32/Win32MessageBoxes.h"
+#include "platform/win32/Win32Owners.h"
 #include "platform/win32/Win32UiToolkit.h"
 
 namespace {
@@ -25,7 +26,8 @@ const k3::WindowDesign* designNamed(const std::wstring& name) {
 
 int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
   int count = 0;
-  wchar_t** words = ::CommandLineToArgvW(::GetCommandLineW(), &count);
+  const k3::LocalMemory<wchar_t*> arguments(::CommandLineToArgvW(::GetCommandLineW(), &count));
+  wchar_t** const words = arguments.get();
   const k3::WindowDesign* design = words && count >= 2 ? designNamed(words[1]) : nullptr;
   std::string caption;
   if (design && count == 4 && std::wstring(words[2]) == L"--caption") {
@@ -33,7 +35,6 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
   } else if (count != 2) {
     design = nullptr;
   }
-  if (words) ::LocalFree(words);
   if (!design) {
     std::fputs("usage: designview MainWindow|SplashWindow|GroupSendWindow [--caption TEXT]\n", stderr);
     return 2;

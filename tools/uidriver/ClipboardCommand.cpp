@@ -5,6 +5,7 @@
 #include "Arguments.h"
 #include "Command.h"
 #include "Console.h"
+#include "platform/win32/Win32Owners.h"
 
 namespace uidriver {
 namespace {
@@ -21,21 +22,22 @@ bool openClipboard() {
 
 int setClipboard(const std::wstring& text) {
   const std::size_t bytes = (text.size() + 1) * sizeof(wchar_t);
-  HGLOBAL block = ::GlobalAlloc(GMEM_MOVEABLE, bytes);
+  k3::GlobalMemory block(bytes);
   if (!block) return kNotFound;
-  std::memcpy(::GlobalLock(block), text.c_str(), bytes);
-  ::GlobalUnlock(block);
-  if (!openClipboard()) {
-    ::GlobalFree(block);
+  {
+    const k3::GlobalLockScope locked(block.get());
+    if (!locked.data()) return kNotFound;
+    std::memcpy(locked.data(), text.c_str(), bytes);
+  }
+  if (!openClipboard()) return kNotFound;
+  const k3::OpenClipboardScope close;
+  ::EmptyClipboard();
+  if (!::SetClipboardData(CF_UNICODETEXT, block.get())) {
+    printError("SetClipboardData failed, error " + std::to_string(::GetLastError()));
     return kNotFound;
   }
-  ::EmptyClipboard();
-  const bool set = ::SetClipboardData(CF_UNICODETEXT, block) != nullptr;
-  ::CloseClipboard();
-  if (set) return kOk;
-  ::GlobalFree(block);
-  printError("SetClipboardData failed, error " + std::to_string(::GetLastError()));
-  return kNotFound;
+  block.release();  // the clipboard's now
+  return kOk;
 }
 
 }  // namespace
@@ -46,17 +48,18 @@ int runClipboard(const Arguments& arguments) {
   if (!openClipboard()) return kNotFound;
   std::wstring text;
   bool found = false;
-  if (const HANDLE data = ::GetClipboardData(CF_UNICODETEXT)) {
-    if (const auto* characters = static_cast<const wchar_t*>(::GlobalLock(data))) {
+  {
+    const k3::OpenClipboardScope close;
+    const HANDLE data = ::GetClipboardData(CF_UNICODETEXT);
+    const k3::GlobalLockScope locked(data);
+    if (const auto* characters = static_cast<const wchar_t*>(locked.data())) {
       const std::size_t capacity = ::GlobalSize(data) / sizeof(wchar_t);
       std::size_t length = 0;
       while (length < capacity && characters[length] != L'\0') ++length;
       text.assign(characters, length);
       found = true;
-      ::GlobalUnlock(data);
     }
   }
-  ::CloseClipboard();
   if (!found) {
     printError("the clipboard holds no text");
     return kNotFound;

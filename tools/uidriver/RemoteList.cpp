@@ -4,6 +4,7 @@
 #include <commctrl.h>
 
 #include <algorithm>
+#include <utility>
 
 namespace uidriver {
 namespace {
@@ -33,42 +34,40 @@ bool isWow64(HANDLE process) {
 std::unique_ptr<RemoteList> RemoteList::open(HWND list, std::string& error) {
   DWORD processId = 0;
   ::GetWindowThreadProcessId(list, &processId);
-  const HANDLE process = ::OpenProcess(
-      PROCESS_VM_OPERATION | PROCESS_VM_READ | PROCESS_VM_WRITE | PROCESS_QUERY_LIMITED_INFORMATION, FALSE, processId);
-  if (!process) {
+  k3::UniqueHandle process(::OpenProcess(
+      PROCESS_VM_OPERATION | PROCESS_VM_READ | PROCESS_VM_WRITE | PROCESS_QUERY_LIMITED_INFORMATION, FALSE, processId));
+  if (!process.valid()) {
     error = "cannot open the list's process, error " + std::to_string(::GetLastError());
     return nullptr;
   }
   // The item structures hold pointers: both sides must agree on their size.
-  if (isWow64(process) != isWow64(::GetCurrentProcess())) {
-    ::CloseHandle(process);
+  if (isWow64(process.get()) != isWow64(::GetCurrentProcess())) {
     error = "the list's program and the driver differ in pointer size";
     return nullptr;
   }
-  void* memory = ::VirtualAllocEx(process, nullptr, kMemorySize, MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE);
+  void* memory = ::VirtualAllocEx(process.get(), nullptr, kMemorySize, MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE);
   if (!memory) {
     error = "cannot place memory in the list's process, error " + std::to_string(::GetLastError());
-    ::CloseHandle(process);
     return nullptr;
   }
-  return std::unique_ptr<RemoteList>(new RemoteList(list, process, memory));
+  return std::unique_ptr<RemoteList>(new RemoteList(list, std::move(process), memory));
 }
 
-RemoteList::RemoteList(HWND list, HANDLE process, void* memory) : list_(list), process_(process), memory_(memory) {}
+RemoteList::RemoteList(HWND list, k3::UniqueHandle process, void* memory)
+    : list_(list), process_(std::move(process)), memory_(memory) {}
 
-RemoteList::~RemoteList() {
-  ::VirtualFreeEx(process_, memory_, 0, MEM_RELEASE);
-  ::CloseHandle(process_);
-}
+RemoteList::~RemoteList() { ::VirtualFreeEx(process_.get(), memory_, 0, MEM_RELEASE); }
 
 bool RemoteList::write(const void* data, std::size_t size, std::size_t offset) {
   SIZE_T written = 0;
-  return ::WriteProcessMemory(process_, static_cast<char*>(memory_) + offset, data, size, &written) && written == size;
+  return ::WriteProcessMemory(process_.get(), static_cast<char*>(memory_) + offset, data, size, &written) &&
+         written == size;
 }
 
 bool RemoteList::read(void* data, std::size_t size, std::size_t offset) const {
   SIZE_T got = 0;
-  return ::ReadProcessMemory(process_, static_cast<const char*>(memory_) + offset, data, size, &got) && got == size;
+  return ::ReadProcessMemory(process_.get(), static_cast<const char*>(memory_) + offset, data, size, &got) &&
+         got == size;
 }
 
 int RemoteList::rowCount() const { return static_cast<int>(send(list_, LVM_GETITEMCOUNT, 0, 0)); }

@@ -7,6 +7,8 @@
 #include <memory>
 #include <string>
 
+#include "platform/win32/Win32Owners.h"
+
 namespace uidriver {
 
 class RemoteList {
@@ -28,13 +30,13 @@ class RemoteList {
   bool select(int row);  // and focus it, as a click would
 
  private:
-  RemoteList(HWND list, HANDLE process, void* memory);
+  RemoteList(HWND list, k3::UniqueHandle process, void* memory);
   bool setState(int row, UINT state, UINT mask);
   bool write(const void* data, std::size_t size, std::size_t offset);
   bool read(void* data, std::size_t size, std::size_t offset) const;
 
   HWND list_;
-  HANDLE process_;
+  k3::UniqueHandle process_;
   void* memory_;  // in the other process: one item structure and a text buffer after it
 };
 
