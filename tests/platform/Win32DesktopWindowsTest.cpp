@@ -13,9 +13,9 @@
 #include <string>
 #include <vector>
 
-#include "text/GbkLiteral.h"
 #include "platform/win32/Win32DesktopWindows.h"
 #include "platform/win32/Win32UiToolkit.h"
+#include "text/GbkLiteral.h"
 
 namespace k3 {
 namespace {
@@ -416,7 +416,9 @@ TEST(Win32DesktopWindowsTest, APasteOfferKnowsWhenAnotherProgramTookTheClipboard
   for (const bool readFirst : {false, true}) {
     ASSERT_TRUE(desktop.offerTextForPaste("计划"_gbk, toWindowHandle(chat.hwnd())));
     desktop.armPasteOffer();
-    if (readFirst) EXPECT_EQ(readWhileWaiting(desktop), std::wstring(L"计划"));
+    if (readFirst) {
+      EXPECT_EQ(readWhileWaiting(desktop), std::wstring(L"计划"));
+    }
     // The user copies something meanwhile.
     ASSERT_TRUE(openClipboard());
     ::EmptyClipboard();
