@@ -20,14 +20,19 @@ std::size_t charLength(std::string_view text, std::size_t at) {
 std::size_t gbkFind(std::string_view text, std::string_view needle, std::size_t from) {
   if (needle.empty()) return from <= text.size() ? from : kNotFound;
   for (std::size_t at = from; at + needle.size() <= text.size(); at += charLength(text, at)) {
-    if (text.compare(at, needle.size(), needle) == 0) return at;
+    // The first byte alone rules out most places, without a call per byte.
+    if (text[at] == needle.front() && text.compare(at, needle.size(), needle) == 0) return at;
   }
   return kNotFound;
 }
 
 std::size_t gbkFindLast(std::string_view text, std::string_view needle) {
+  if (needle.empty()) return text.size();
   std::size_t last = kNotFound;
-  for (std::size_t at = gbkFind(text, needle); at != kNotFound; at = gbkFind(text, needle, at + 1)) last = at;
+  // Each search goes on from the next character, never from inside the one found.
+  for (std::size_t at = gbkFind(text, needle); at != kNotFound; at = gbkFind(text, needle, at + charLength(text, at))) {
+    last = at;
+  }
   return last;
 }
 

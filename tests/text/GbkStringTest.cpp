@@ -33,6 +33,10 @@ TEST(GbkString, SeparatorNeverMatchesInsideACharacter) {
   EXPECT_EQ(gbkReplaceAll("\x81|x|", "|", "/"), "\x81|x/");
   // A lead byte followed by a byte that cannot end a character stands alone.
   EXPECT_EQ(gbkFindLast("a\"}\"\x81\"}\"", "\"}\""), 5u);
+  // After a two-byte match the search goes on from the next character: 0xC6 0xDA across
+  // the characters 0xB0 0xC6 and 0xDA 0x41 is no match.
+  EXPECT_EQ(gbkFindLast("\xC6\xDA\xB0\xC6\xDA\x41", "\xC6\xDA"), 0u);
+  EXPECT_EQ(gbkFindLast("\xC6\xDA\xC6\xDA", "\xC6\xDA"), 2u);
 }
 
 TEST(GbkString, ChineseSeparators) {
