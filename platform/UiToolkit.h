@@ -88,8 +88,11 @@ class UiToolkit {
   virtual void selectComboItem(ControlRef combo, int index) = 0;
   virtual int selectedComboItem(ControlRef combo) const = 0;
 
-  // --- edit box
+  // --- edit box and number box
   virtual void moveCaretToEnd(ControlRef edit) = 0;  // and scroll so the last lines show
+
+  // --- progress bar: thousandths of the whole, clamped to 0 to kProgressWhole
+  virtual void setProgress(ControlRef bar, int thousandths) = 0;
 
   // --- list view: rows counted from 1
   virtual void insertListRow(ControlRef list, int row, const std::vector<std::string>& cells) = 0;

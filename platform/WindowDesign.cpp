@@ -1,5 +1,6 @@
 #include "platform/WindowDesign.h"
 
+#include <algorithm>
 #include <charconv>
 #include <map>
 
@@ -20,6 +21,8 @@ const std::map<std::string_view, ControlKind>& kindsByName() {
       {"vScrollBar", ControlKind::VScrollBar},
       {"comboBox", ControlKind::ComboBox},
       {"editBox", ControlKind::EditBox},
+      {"numberBox", ControlKind::NumberBox},
+      {"progressBar", ControlKind::ProgressBar},
       {"listView", ControlKind::ListView},
       {"checkList", ControlKind::CheckList},
       {"balloonTip", ControlKind::BalloonTip},
@@ -54,12 +57,19 @@ std::optional<std::string> unescape(std::string_view text) {
     }
     if (++i == text.size()) return std::nullopt;
     switch (text[i]) {
-      case 'r': out += '\r'; break;
-      case 'n': out += '\n'; break;
+      case 'r':
+        out += '\r';
+        break;
+      case 'n':
+        out += '\n';
+        break;
       case '\\':
       case '|':
-      case ';': out += text[i]; break;
-      default: return std::nullopt;
+      case ';':
+        out += text[i];
+        break;
+      default:
+        return std::nullopt;
     }
   }
   return out;
@@ -72,6 +82,33 @@ bool toNumber(const std::string& text, int& value) {
   }
   const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
   return error == std::errc{} && end == text.data() + text.size();
+}
+
+bool allDigits(std::string_view text) {
+  return std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+// The FLAGS field: `;`-separated words.  Returns the problem, or "" when they are all good.
+std::string readFlags(std::string_view field, ControlDesign& control) {
+  if (field.empty()) return {};
+  std::vector<std::string> seen;
+  for (const std::string& flag : splitEscaped(field, ';')) {
+    const std::string name = flag.substr(0, flag.find('='));
+    if (std::find(seen.begin(), seen.end(), name) != seen.end()) return "the flag " + name + " twice";
+    seen.push_back(name);
+    if (flag == "hidden") {
+      control.visible = false;
+    } else if (name == "limit" && name.size() < flag.size()) {
+      if (control.kind != ControlKind::NumberBox) return "only a number box has a limit";
+      const std::string digits = flag.substr(name.size() + 1);
+      if (!allDigits(digits) || !toNumber(digits, control.limit) || control.limit < 1) {
+        return "the limit must be a whole number from 1";
+      }
+    } else {
+      return "unknown flag '" + flag + "'";
+    }
+  }
+  return {};
 }
 
 struct LineParser {
@@ -173,9 +210,14 @@ std::optional<WindowDesign> parseWindowDesign(std::string_view utf8Text, std::st
           control.items.push_back(utf8ToGbk(*plain));
         }
       }
-      const std::string flags = parser.fields.size() > 10 ? parser.fields[10] : "";
-      if (flags != "" && flags != "hidden") return fail("unknown flag '" + flags + "'");
-      control.visible = flags != "hidden";
+      const std::string problem = readFlags(parser.fields.size() > 10 ? parser.fields[10] : "", control);
+      if (!problem.empty()) return fail(problem);
+      if (control.kind == ControlKind::NumberBox) {
+        // Text put in from outside skips the box's checks: a design never starts it with what no one could type.
+        if (!allDigits(control.text)) return fail("a number box's text must be digits");
+        if (control.limit > 0 && static_cast<int>(control.text.size()) > control.limit)
+          return fail("the text is over the limit");
+      }
       design.controls.push_back(std::move(control));
     } else {
       return fail("unknown record '" + record + "'");

@@ -20,6 +20,8 @@ enum class ControlKind {
   VScrollBar,        // vertical scroll bar
   ComboBox,          // drop-down list of the design's items
   EditBox,           // multi-line text box
+  NumberBox,         // single-line box that takes digits only, at most the design's limit
+  ProgressBar,       // bar filled in thousandths of the whole
   ListView,          // report-style list with the design's column titles as items
   CheckList,         // list with a tick per item, a text and an integer value
   BalloonTip,        // balloon shown at a screen point
@@ -27,8 +29,11 @@ enum class ControlKind {
   Timer,             // no window: ticks with a period in milliseconds
 };
 
+// A full progress bar's position: a bar shows thousandths of the whole.
+inline constexpr int kProgressWhole = 1000;
+
 struct ControlDesign {
-  std::string name;    // GBK, the form's name (编辑框_计划)
+  std::string name;  // GBK, the form's name (编辑框_计划)
   ControlKind kind = ControlKind::Label;
   std::string parent;  // GBK name of the canvas that holds it; "" for the window itself
   int left = 0;
@@ -38,6 +43,7 @@ struct ControlDesign {
   std::string text;                // GBK design-time text; CR LF line ends
   std::vector<std::string> items;  // GBK: combo items, list-view column titles
   bool visible = true;             // a template that only its copies show is hidden
+  int limit = 0;                   // number box: the most digits typed; 0 for the box's own
 };
 
 struct WindowDesign {
@@ -63,5 +69,6 @@ std::optional<WindowDesign> parseWindowDesign(std::string_view utf8Text, std::st
 const WindowDesign& mainWindowDesign();
 const WindowDesign& splashWindowDesign();
 const WindowDesign& groupSendWindowDesign();
+const WindowDesign& updaterWindowDesign();
 
 }  // namespace k3

@@ -2,9 +2,15 @@
 
 #include <commctrl.h>
 
+#include <string_view>
+#include <utility>
+
+#include "platform/WindowDesign.h"
 #include "platform/win32/WideText.h"
+#include "platform/win32/Win32Controls.h"
 #include "platform/win32/Win32Error.h"
 #include "platform/win32/Win32WindowClass.h"
+#include "text/GbkLiteral.h"
 #include "updater/UpdaterTexts.h"
 
 namespace k3 {
@@ -16,24 +22,15 @@ constexpr UINT kDownloadStopped = WM_APP + 2;
 constexpr UINT_PTR kRefreshTimer = 1;
 constexpr UINT_PTR kReplaceTimer = 2;
 
-enum ControlId : int {
-  kHeadlineId = 100,
-  kCurrentVersionId,
-  kNewestVersionId,
-  kProgressBarId,
-  kDownloadedId,
-  kSpeedId,
-  kElapsedId,
-  kRemainingId,
-  kSpeedLimitLabelId,
-  kSpeedLimitId,
-  kSpeedLimitUnitId,
-  kPauseButtonId,
-};
+// The design's first control has this id, the others follow in the design's order.
+constexpr int kFirstControlId = 100;
 
-constexpr int kClientWidth = 440;
-constexpr int kClientHeight = 222;
-constexpr int kMaxLimitDigits = 7;
+// The design's names of the controls that the code fills or changes.
+const std::string& headlineName() { return "标签_标题"_gbk; }
+const std::string& speedLimitName() { return "编辑框_速度限制"_gbk; }
+const std::string& pauseButtonName() { return "按钮_暂停"_gbk; }
+
+int controlId(std::string_view name) { return kFirstControlId - 1 + updaterWindowDesign().indexOf(name); }
 
 std::int64_t steadyMs() { return static_cast<std::int64_t>(::GetTickCount64()); }
 
@@ -61,7 +58,8 @@ bool UpdaterWindow::open() {
     return false;
   }
   constexpr DWORD kStyle = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX;
-  RECT frame{0, 0, kClientWidth, kClientHeight};
+  const WindowDesign& design = updaterWindowDesign();
+  RECT frame{0, 0, design.width, design.height};
   ::AdjustWindowRectEx(&frame, kStyle, FALSE, 0);
   const int width = frame.right - frame.left;
   const int height = frame.bottom - frame.top;
@@ -83,41 +81,37 @@ bool UpdaterWindow::open() {
   return true;
 }
 
-HWND UpdaterWindow::addControl(const wchar_t* windowClass, const std::string& text, DWORD style, RECT place, int id,
-                               HFONT font) {
-  const HWND control = ::CreateWindowExW(0, windowClass, toWide(text).c_str(), WS_CHILD | WS_VISIBLE | style,
-                                         place.left, place.top, place.right, place.bottom, hwnd_,
-                                         reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), instance_, nullptr);
-  if (!control) {
-    logLastError(L"CreateWindowExW for a control");
-    return nullptr;
-  }
-  ::SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
-  return control;
-}
-
 void UpdaterWindow::createControls() {
-  const HFONT normal = fonts_.font(FontRole::Normal);
-  const HFONT heading = fonts_.font(FontRole::Heading);
-  // Places as {left, top, width, height}.
-  addControl(WC_STATICW, updater_text::headline(arguments_), SS_LEFT, {20, 14, 400, 40}, kHeadlineId, heading);
-  addControl(WC_STATICW, updater_text::currentVersion(arguments_.currentVersion), SS_LEFT, {20, 58, 190, 20},
-             kCurrentVersionId, normal);
-  addControl(WC_STATICW, updater_text::newestVersion(arguments_.newestVersion), SS_LEFT, {230, 58, 190, 20},
-             kNewestVersionId, normal);
-  progressBar_ = addControl(PROGRESS_CLASSW, "", PBS_SMOOTH, {20, 86, 400, 18}, kProgressBarId, normal);
-  ::SendMessageW(progressBar_, PBM_SETRANGE32, 0, 1000);
-  downloaded_ = addControl(WC_STATICW, "", SS_LEFT, {20, 114, 200, 20}, kDownloadedId, normal);
-  speed_ = addControl(WC_STATICW, "", SS_LEFT, {230, 114, 190, 20}, kSpeedId, normal);
-  elapsed_ = addControl(WC_STATICW, "", SS_LEFT, {20, 138, 200, 20}, kElapsedId, normal);
-  remaining_ = addControl(WC_STATICW, "", SS_LEFT, {230, 138, 190, 20}, kRemainingId, normal);
-  addControl(WC_STATICW, updater_text::speedLimitLabel(), SS_LEFT, {20, 180, 70, 20}, kSpeedLimitLabelId, normal);
-  speedLimit_ = addControl(WC_EDITW, "0", WS_TABSTOP | WS_BORDER | ES_NUMBER | ES_AUTOHSCROLL, {90, 177, 70, 24},
-                           kSpeedLimitId, normal);
-  ::SendMessageW(speedLimit_, EM_LIMITTEXT, kMaxLimitDigits, 0);
-  addControl(WC_STATICW, updater_text::speedLimitUnit(), SS_LEFT, {166, 180, 150, 20}, kSpeedLimitUnitId, normal);
-  pauseButton_ = addControl(WC_BUTTONW, updater_text::pauseButton(), WS_TABSTOP | BS_PUSHBUTTON, {320, 173, 100, 30},
-                            kPauseButtonId, normal);
+  // Every word comes from UpdaterTexts, with the messages; the progress labels get theirs when
+  // the flow first shows the progress.
+  const std::pair<const std::string&, std::string> texts[] = {
+      {headlineName(), updater_text::headline(arguments_)},
+      {"标签_当前版本"_gbk, updater_text::currentVersion(arguments_.currentVersion)},
+      {"标签_更新版本"_gbk, updater_text::newestVersion(arguments_.newestVersion)},
+      {"标签_速度限制"_gbk, updater_text::speedLimitLabel()},
+      {"标签_限速单位"_gbk, updater_text::speedLimitUnit()},
+      {pauseButtonName(), updater_text::pauseButton()},
+  };
+  const WindowDesign& design = updaterWindowDesign();
+  for (std::size_t i = 0; i < design.controls.size(); ++i) {
+    ControlDesign control = design.controls[i];
+    for (const auto& [name, text] : texts) {
+      if (control.name == name) control.text = text;
+    }
+    const FontRole role = control.name == headlineName() ? FontRole::Heading : FontRole::Normal;
+    ControlPlace place{instance_, hwnd_, kFirstControlId + static_cast<int>(i), fonts_.font(role)};
+    place.systemButtons = true;
+    const HWND hwnd = createControlWindow(control, place);
+    // Tab follows the design's order, as in a dialog: each control below those made before it.
+    if (hwnd) ::SetWindowPos(hwnd, HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+  }
+  progressBar_ = ::GetDlgItem(hwnd_, controlId("进度条_下载"_gbk));
+  downloaded_ = ::GetDlgItem(hwnd_, controlId("标签_已下载"_gbk));
+  speed_ = ::GetDlgItem(hwnd_, controlId("标签_下载速度"_gbk));
+  elapsed_ = ::GetDlgItem(hwnd_, controlId("标签_已用时间"_gbk));
+  remaining_ = ::GetDlgItem(hwnd_, controlId("标签_剩余时间"_gbk));
+  speedLimit_ = ::GetDlgItem(hwnd_, controlId(speedLimitName()));
+  pauseButton_ = ::GetDlgItem(hwnd_, controlId(pauseButtonName()));
 }
 
 LRESULT UpdaterWindow::handleMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -159,9 +153,9 @@ LRESULT UpdaterWindow::handleMessage(HWND hwnd, UINT message, WPARAM wParam, LPA
 }
 
 void UpdaterWindow::onCommand(int id, int code) {
-  if (id == kPauseButtonId && code == BN_CLICKED) {
+  if (id == controlId(pauseButtonName()) && code == BN_CLICKED) {
     flow_.onPauseButton(steadyMs(), shared_.received.load());
-  } else if (id == kSpeedLimitId && code == EN_CHANGE) {
+  } else if (id == controlId(speedLimitName()) && code == EN_CHANGE) {
     onSpeedLimitChanged();
   }
 }

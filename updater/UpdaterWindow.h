@@ -49,7 +49,6 @@ class UpdaterWindow final : public UpdateSteps {
  private:
   LRESULT handleMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
   void createControls();
-  HWND addControl(const wchar_t* windowClass, const std::string& text, DWORD style, RECT place, int id, HFONT font);
   void onCommand(int id, int code);
   void onTimer(UINT_PTR id);
   void onSpeedLimitChanged();

@@ -1,5 +1,5 @@
 // Properties of controls of every kind, and the operations of buttons, the scroll bar, the
-// combo box, the edit box, balloon tips and timers.
+// combo box, the edit and number boxes, progress bars, balloon tips and timers.
 #include <windows.h>
 // The common controls need the Windows types first.
 #include <commctrl.h>
@@ -162,6 +162,10 @@ void Win32UiToolkit::setBackgroundColour(ControlRef control, int red, int green,
       ::SendMessageW(record->hwnd, LVM_SETBKCOLOR, 0, colour);
       ::SendMessageW(record->hwnd, LVM_SETTEXTBKCOLOR, 0, colour);
       break;
+    case ControlKind::ProgressBar:
+      // A progress bar asks its parent for no colour: it keeps its own.
+      ::SendMessageW(record->hwnd, PBM_SETBKCOLOR, 0, colour);
+      break;
     default:
       // Labels, picture boxes and edit boxes answer WM_CTLCOLOR* with this brush.
       record->colour = colour;
@@ -191,6 +195,9 @@ ControlRef Win32UiToolkit::copyControl(ControlRef templateControl) {
   }
   if (design.kind == ControlKind::ComboBox) {
     ::SendMessageW(copy->hwnd, CB_SETCURSEL, ::SendMessageW(originalHwnd, CB_GETCURSEL, 0, 0), 0);
+  }
+  if (design.kind == ControlKind::ProgressBar) {
+    ::SendMessageW(copy->hwnd, PBM_SETPOS, ::SendMessageW(originalHwnd, PBM_GETPOS, 0, 0), 0);
   }
   ::EnableWindow(copy->hwnd, ::IsWindowEnabled(originalHwnd));
   return copy->ref;
@@ -260,10 +267,18 @@ int Win32UiToolkit::selectedComboItem(ControlRef combo) const {
 
 void Win32UiToolkit::moveCaretToEnd(ControlRef edit) {
   const Win32Control* record = liveControl(edit);
-  if (!record || record->design.kind != ControlKind::EditBox) return;
+  if (!record || (record->design.kind != ControlKind::EditBox && record->design.kind != ControlKind::NumberBox)) {
+    return;
+  }
   const int length = ::GetWindowTextLengthW(record->hwnd);
   ::SendMessageW(record->hwnd, EM_SETSEL, length, length);
   ::SendMessageW(record->hwnd, EM_SCROLLCARET, 0, 0);
+}
+
+void Win32UiToolkit::setProgress(ControlRef bar, int thousandths) {
+  const Win32Control* record = liveControl(bar);
+  if (!record || record->design.kind != ControlKind::ProgressBar) return;
+  ::SendMessageW(record->hwnd, PBM_SETPOS, static_cast<WPARAM>(std::clamp(thousandths, 0, kProgressWhole)), 0);
 }
 
 void Win32UiToolkit::showBalloon(ControlRef tip, const std::string& text, int screenX, int screenY) {

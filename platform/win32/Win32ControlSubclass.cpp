@@ -1,5 +1,5 @@
-// Subclasses of the standard controls: the edit box's typed characters go through the
-// window's handler, and owner-drawn buttons keep the behaviour of ordinary ones.
+// Subclasses of the standard controls: the edit and number boxes' typed characters go
+// through the window's handler, and owner-drawn buttons keep the behaviour of ordinary ones.
 #include <windows.h>
 // The common controls need the Windows types first.
 #include <commctrl.h>
@@ -22,6 +22,7 @@ void Win32UiToolkit::subclass(Win32Control& control) {
   BOOL done = TRUE;
   switch (control.design.kind) {
     case ControlKind::EditBox:
+    case ControlKind::NumberBox:
       done = ::SetWindowSubclass(control.hwnd, &Win32UiToolkit::editProc, kEditSubclass, self);
       break;
     case ControlKind::ToggleButton:

@@ -21,14 +21,15 @@ struct WindowKind {
   DWORD exStyle;
 };
 
-WindowKind windowKindOf(const ControlDesign& design, bool acrossParent) {
+WindowKind windowKindOf(const ControlDesign& design, const ControlPlace& place) {
   // The draw's digits sit centred on their places, and so does a message across a window.
-  const DWORD alignment = acrossParent || fontRoleFor(design) == FontRole::Large ? SS_CENTER : SS_LEFT;
+  const DWORD alignment = place.acrossParent || fontRoleFor(design) == FontRole::Large ? SS_CENTER : SS_LEFT;
   switch (design.kind) {
     case ControlKind::Label:
     case ControlKind::TransparentLabel:
       return {L"STATIC", alignment | SS_NOPREFIX, 0};
     case ControlKind::Button:
+      return {L"BUTTON", static_cast<DWORD>(place.systemButtons ? BS_PUSHBUTTON : BS_OWNERDRAW) | WS_TABSTOP, 0};
     case ControlKind::ToggleButton:
     case ControlKind::PictureButton:
       return {L"BUTTON", BS_OWNERDRAW | WS_TABSTOP, 0};
@@ -42,6 +43,10 @@ WindowKind windowKindOf(const ControlDesign& design, bool acrossParent) {
       return {L"COMBOBOX", CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP, 0};
     case ControlKind::EditBox:
       return {L"EDIT", ES_MULTILINE | ES_AUTOVSCROLL | ES_WANTRETURN | WS_VSCROLL | WS_TABSTOP, WS_EX_CLIENTEDGE};
+    case ControlKind::NumberBox:
+      return {L"EDIT", WS_BORDER | ES_NUMBER | ES_AUTOHSCROLL | WS_TABSTOP, 0};
+    case ControlKind::ProgressBar:
+      return {PROGRESS_CLASSW, PBS_SMOOTH, 0};
     default:
       return {nullptr, 0, 0};
   }
@@ -62,7 +67,7 @@ HWND createControlWindow(const ControlDesign& design, const ControlPlace& place)
   } else if (design.kind == ControlKind::CheckList) {
     hwnd = createCheckList(design, place, common);
   } else {
-    const WindowKind kind = windowKindOf(design, place.acrossParent);
+    const WindowKind kind = windowKindOf(design, place);
     if (!kind.className) return nullptr;
     const int height = design.kind == ControlKind::ComboBox
                            ? comboWindowHeight(design.height, static_cast<int>(design.items.size()))
@@ -86,6 +91,12 @@ HWND createControlWindow(const ControlDesign& design, const ControlPlace& place)
     case ControlKind::EditBox:
       // Only typing is limited by the edit box; the program may put long plans into it.
       ::SendMessageW(hwnd, EM_SETLIMITTEXT, 0, 0);
+      break;
+    case ControlKind::NumberBox:
+      if (design.limit > 0) ::SendMessageW(hwnd, EM_LIMITTEXT, static_cast<WPARAM>(design.limit), 0);
+      break;
+    case ControlKind::ProgressBar:
+      ::SendMessageW(hwnd, PBM_SETRANGE32, 0, kProgressWhole);
       break;
     case ControlKind::VScrollBar: {
       SCROLLINFO range{sizeof range, SIF_RANGE | SIF_POS | SIF_PAGE, 0, 0, 0, 0, 0};

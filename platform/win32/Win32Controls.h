@@ -14,10 +14,14 @@ struct ControlPlace {
   ControlId id = 0;       // becomes the child's control id
   HFONT font = nullptr;
   bool acrossParent = false;  // spans its parent's whole width: a label is centred
+  // Push buttons drawn by the system, for a window that does not paint them as the toolkit
+  // does; the other button kinds are always drawn by their window.
+  bool systemButtons = false;
 };
 
 // The child window of a control with a window of its own (every kind but timers, balloon
 // tips and web views); null on failure.  It is placed above the controls made before it.
+// A progress bar runs from 0 to 1000; a number box takes at most the design's limit.
 HWND createControlWindow(const ControlDesign& design, const ControlPlace& place);
 
 // A combo box's window includes its drop-down list: the design gives the closed height.

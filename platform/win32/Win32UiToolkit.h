@@ -66,6 +66,8 @@ class Win32UiToolkit : public UiToolkit {
   void selectComboItem(ControlRef combo, int index) override;
   int selectedComboItem(ControlRef combo) const override;
   void moveCaretToEnd(ControlRef edit) override;
+
+  void setProgress(ControlRef bar, int thousandths) override;
   void showBalloon(ControlRef tip, const std::string& text, int screenX, int screenY) override;
   void setTimerPeriod(ControlRef timer, int milliseconds) override;
   int timerPeriod(ControlRef timer) const override;

@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
+#include "platform/win32/Win32UiToolkit.h"
 #include "text/Gbk.h"
 #include "text/GbkLiteral.h"
-#include "platform/win32/Win32UiToolkit.h"
 
 namespace k3 {
 namespace {
@@ -291,6 +291,46 @@ TEST_F(Win32UiToolkitTest, TypedCharactersPassTheHandlerWhichMayReplaceOrDiscard
   ::SendMessageW(edit, EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));
   EXPECT_EQ(start, 8u);
   EXPECT_EQ(end, 8u);
+}
+
+TEST_F(Win32UiToolkitTest, NumberBoxesTakeDigitsUpToTheLimitAndProgressBarsStayInRange) {
+  Recorder recorder;
+  int charsHeard = 0;
+  recorder.onChar = [&](std::uint32_t&) {
+    ++charsHeard;
+    return true;
+  };
+  recorder.ui = &ui;
+  const WindowId id = ui.loadWindow(updaterWindowDesign(), recorder);
+  ASSERT_NE(id, 0);
+
+  const ControlRef box = ref(id, "编辑框_速度限制");
+  const HWND boxHandle = ui.controlHandle(box);
+  EXPECT_EQ(classOf(boxHandle), u"Edit");
+  const auto boxStyle = ::GetWindowLongPtrW(boxHandle, GWL_STYLE);
+  EXPECT_NE(boxStyle & ES_NUMBER, 0);
+  EXPECT_EQ(boxStyle & ES_MULTILINE, 0);
+  EXPECT_EQ(::SendMessageW(boxHandle, EM_GETLIMITTEXT, 0, 0), 7);
+  ui.moveCaretToEnd(box);
+  for (wchar_t character : std::wstring(L"1x23456789")) ::SendMessageW(boxHandle, WM_CHAR, character, 1);
+  EXPECT_EQ(ui.text(box), "0123456");
+  EXPECT_EQ(charsHeard, 10);
+
+  const ControlRef bar = ref(id, "进度条_下载");
+  const HWND barHandle = ui.controlHandle(bar);
+  EXPECT_EQ(classOf(barHandle), u"msctls_progress32");
+  EXPECT_NE(::GetWindowLongPtrW(barHandle, GWL_STYLE) & PBS_SMOOTH, 0);
+  EXPECT_EQ(::SendMessageW(barHandle, PBM_GETRANGE, FALSE, 0), 1000);
+  const struct {
+    int set;
+    int shown;
+  } cases[] = {{250, 250}, {1000, 1000}, {1500, 1000}, {-1, 0}};
+  for (const auto& c : cases) {
+    ui.setProgress(bar, c.set);
+    EXPECT_EQ(::SendMessageW(barHandle, PBM_GETPOS, 0, 0), c.shown) << c.set;
+  }
+  // The toolkit draws its push buttons itself.
+  EXPECT_EQ(::GetWindowLongPtrW(handle(id, "按钮_暂停"), GWL_STYLE) & BS_TYPEMASK, BS_OWNERDRAW);
 }
 
 TEST_F(Win32UiToolkitTest, ListRowsInsertedAtTheTopKeepTheNewestFirst) {

@@ -5,8 +5,8 @@
 #include <array>
 #include <string>
 
-#include "text/GbkLiteral.h"
 #include "platform/WindowDesign.h"
+#include "text/GbkLiteral.h"
 
 namespace k3 {
 namespace {
@@ -36,6 +36,48 @@ TEST(WindowDesign, BuiltInDesignsHoldTheirControls) {
   EXPECT_EQ(groupSend.controls[groupSend.indexOf("标签1"_gbk) - 1].text,
             "打开需要群发的QQ群或微信窗口\r\n主要群发的时候窗口不要合并\r\n不要最小化"_gbk);
   EXPECT_EQ(groupSend.indexOf("不存在"_gbk), 0);
+
+  // The updater's window: today's places, the speed limit's box as the tenth control.
+  const WindowDesign& updater = updaterWindowDesign();
+  EXPECT_EQ((std::array{updater.width, updater.height}), (std::array{440, 222}));
+  EXPECT_FALSE(updater.ownFrame);
+  ASSERT_EQ(updater.controls.size(), 12u);
+  const ControlDesign& limit = updater.controls[9];
+  EXPECT_EQ(limit.name, "编辑框_速度限制"_gbk);
+  EXPECT_EQ(limit.kind, ControlKind::NumberBox);
+  EXPECT_EQ((std::array{limit.left, limit.top, limit.width, limit.height}), (std::array{90, 177, 70, 24}));
+  EXPECT_EQ(limit.text, "0");
+  EXPECT_EQ(limit.limit, 7);
+  EXPECT_EQ(updater.controls[3].kind, ControlKind::ProgressBar);
+  EXPECT_EQ(updater.controls[11].kind, ControlKind::Button);
+}
+
+TEST(WindowDesign, NumberBoxesAndProgressBarsWithTheirFlags) {
+  const struct {
+    const char* control;
+    ControlKind kind;
+    std::string text;
+    int limit;
+    bool visible;
+  } cases[] = {
+      {"control|a|progressBar||1|2|3|4", ControlKind::ProgressBar, "", 0, true},
+      {"control|a|progressBar||1|2|3|4|||hidden", ControlKind::ProgressBar, "", 0, false},
+      {"control|a|numberBox||1|2|3|4", ControlKind::NumberBox, "", 0, true},
+      {"control|a|numberBox||1|2|3|4|0||limit=7", ControlKind::NumberBox, "0", 7, true},
+      {"control|a|numberBox||1|2|3|4|1234567||limit=7;hidden", ControlKind::NumberBox, "1234567", 7, false},
+      {"control|a|numberBox||1|2|3|4|||hidden;limit=1", ControlKind::NumberBox, "", 1, false},
+  };
+  for (const auto& c : cases) {
+    std::string error;
+    const auto design = parseWindowDesign(std::string("window|W|C\n") + c.control, &error);
+    ASSERT_TRUE(design) << c.control << ": " << error;
+    ASSERT_EQ(design->controls.size(), 1u);
+    const ControlDesign& control = design->controls[0];
+    EXPECT_EQ(control.kind, c.kind) << c.control;
+    EXPECT_EQ(control.text, c.text) << c.control;
+    EXPECT_EQ(control.limit, c.limit) << c.control;
+    EXPECT_EQ(control.visible, c.visible) << c.control;
+  }
 }
 
 TEST(WindowDesign, EscapesAndDefaults) {
@@ -73,6 +115,18 @@ TEST(WindowDesign, MalformedTextIsRefusedWithItsLine) {
       {"window|W|C\ncontrol|a|label|nope", "line 2: the parent nope is not a canvas named earlier"},
       {"window|W|C\ncontrol|a|label||1|2|3|4|bad\\q", "line 2: bad escape in field 9"},
       {"window|W|C\ncontrol|a|label||||||||shown", "line 2: unknown flag 'shown'"},
+      {"window|W|C\ncontrol|a|label||||||||hidden;shown", "line 2: unknown flag 'shown'"},
+      {"window|W|C\ncontrol|a|label||||||||hidden;hidden", "line 2: the flag hidden twice"},
+      {"window|W|C\ncontrol|a|editBox||||||||limit=7", "line 2: only a number box has a limit"},
+      {"window|W|C\ncontrol|a|numberBox||||||||limit=0", "line 2: the limit must be a whole number from 1"},
+      {"window|W|C\ncontrol|a|numberBox||||||||limit=", "line 2: the limit must be a whole number from 1"},
+      {"window|W|C\ncontrol|a|numberBox||||||||limit=-3", "line 2: the limit must be a whole number from 1"},
+      {"window|W|C\ncontrol|a|numberBox||||||||limit=9x", "line 2: the limit must be a whole number from 1"},
+      {"window|W|C\ncontrol|a|numberBox||||||||limit=99999999999", "line 2: the limit must be a whole number from 1"},
+      {"window|W|C\ncontrol|a|numberBox||||||||limit=7;limit=8", "line 2: the flag limit twice"},
+      {"window|W|C\ncontrol|a|numberBox||||||||limit", "line 2: unknown flag 'limit'"},
+      {"window|W|C\ncontrol|a|numberBox||||||1.5", "line 2: a number box's text must be digits"},
+      {"window|W|C\ncontrol|a|numberBox||||||123||limit=2", "line 2: the text is over the limit"},
       {"window|W|C\nwidget|a", "line 2: unknown record 'widget'"},
   };
   for (const auto& c : cases) {

@@ -224,6 +224,12 @@ void FakeUiToolkit::moveCaretToEnd(ControlRef ref) {
   if (FakeControl* control = live(ref)) ++control->caretMovesToEnd;
 }
 
+void FakeUiToolkit::setProgress(ControlRef ref, int thousandths) {
+  FakeControl* control = live(ref);
+  if (control && control->design.kind == ControlKind::ProgressBar)
+    control->progress = std::clamp(thousandths, 0, kProgressWhole);
+}
+
 void FakeUiToolkit::insertListRow(ControlRef ref, int row, const std::vector<std::string>& cells) {
   FakeControl* control = live(ref);
   if (!control) return;
@@ -443,10 +449,16 @@ std::optional<std::uint32_t> FakeUiToolkit::typeChar(ControlRef ref, std::uint32
   FakeControl* control = live(ref);
   if (!usable(control)) return std::nullopt;
   if (!windows_.at(ref.window).handlers->charTyped(ref, character)) return std::nullopt;
-  // Control characters edit nothing here; printable ones are typed at the end.
-  if (character >= 0x20 && character < 0x80) {
-    if (FakeControl* stillThere = live(ref)) stillThere->text += static_cast<char>(character);
+  FakeControl* stillThere = live(ref);
+  if (stillThere && stillThere->design.kind == ControlKind::NumberBox) {
+    const int limit = stillThere->design.limit;
+    const bool full = limit > 0 && static_cast<int>(stillThere->text.size()) >= limit;
+    // Control characters (backspace) still edit it.
+    const bool digit = character >= '0' && character <= '9';
+    if (character >= 0x20 && (!digit || full)) return std::nullopt;
   }
+  // Control characters edit nothing here; printable ones are typed at the end.
+  if (stillThere && character >= 0x20 && character < 0x80) stillThere->text += static_cast<char>(character);
   return character;
 }
 

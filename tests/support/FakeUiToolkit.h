@@ -36,6 +36,7 @@ struct FakeControl {
   int scrollPosition = 0;
   int comboItem = -1;
   int caretMovesToEnd = 0;
+  int progress = 0;                            // progress bar: thousandths
   std::vector<std::vector<std::string>> rows;  // list view
   struct CheckItem {
     std::string text;
@@ -113,6 +114,8 @@ class FakeUiToolkit : public UiToolkit {
 
   void moveCaretToEnd(ControlRef edit) override;
 
+  void setProgress(ControlRef bar, int thousandths) override;
+
   void insertListRow(ControlRef list, int row, const std::vector<std::string>& cells) override;
   void clearListRows(ControlRef list) override;
   int listRowCount(ControlRef list) const override;
@@ -168,6 +171,7 @@ class FakeUiToolkit : public UiToolkit {
   // A toggle button toggles first, then `clicked` runs.
   bool click(ControlRef control);
   // What reached the box: the character, possibly replaced, or nullopt when it was discarded.
+  // A number box, as the real one, takes digits only and no more than its limit.
   std::optional<std::uint32_t> typeChar(ControlRef edit, std::uint32_t character);
   bool wheel(ControlRef control, int steps);
   bool dragScrollBar(ControlRef bar, int position);
