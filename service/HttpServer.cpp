@@ -356,8 +356,9 @@ class HttpServer::Worker {
   bool answerRequests(Connection& c) {
     bool answered = false;
     int turn = server_.limits_.requestsPerTurn;
-    while (turn-- > 0 && !c.closeAfterWrite && !c.file.valid() && c.unsent() < server_.limits_.maxUnsentBytes &&
-           !c.in.empty() && c.in.size() >= c.needed) {
+    while (turn-- > 0 && !c.closeAfterWrite && !c.file.valid() && c.unsent() < server_.limits_.maxUnsentBytes) {
+      dropLineEnds(c);
+      if (c.in.empty() || c.in.size() < c.needed) break;
       HttpParseResult parse = parseHttpRequest(c.in, server_.limits_.parse);
       if (parse.state == HttpParseState::kIncomplete) {
         c.needed = parse.neededBytes;
@@ -383,11 +384,7 @@ class HttpServer::Worker {
       queue(c, std::move(response), keepAlive);
       if (!keepAlive) c.closeAfterWrite = true;
     }
-    // Line ends some clients send after a body are not the start of another request.
-    if (!c.requestActive) {
-      const std::size_t start = c.in.find_first_not_of("\r\n");
-      c.in.erase(0, start == std::string::npos ? c.in.size() : start);
-    }
+    if (!c.requestActive) dropLineEnds(c);
     if (c.in.empty()) {
       c.needed = 0;
       c.requestActive = false;
@@ -397,6 +394,15 @@ class HttpServer::Worker {
       c.requestStart = now_;
     }
     return answered;
+  }
+
+  // Line ends some clients send after a body are not the start of another request.  The count
+  // of bytes needed was of the input with them, so it shrinks by as many.
+  static void dropLineEnds(Connection& c) {
+    const std::size_t start = std::min(c.in.find_first_not_of("\r\n"), c.in.size());
+    if (start == 0) return;
+    c.in.erase(0, start);
+    c.needed -= std::min(c.needed, start);
   }
 
   void queue(Connection& c, HttpResponse response, bool keepAlive) {

@@ -54,6 +54,27 @@ TEST(HttpRequestParser, WaitsForTheRestOfAnIncompleteRequest) {
   EXPECT_TRUE(expecting.expectContinue);
 }
 
+TEST(HttpRequestParser, CountsLineEndsBeforeARequestInTheBytesItNeeds) {
+  // Some clients end a body with CR LF: the next request on the connection comes after it.  The
+  // counts are of the input as given, line ends included, so a caller that drops them must lower
+  // what it waits for by as many bytes.
+  const std::string request = "POST / HTTP/1.1\r\nHost: a\r\nContent-Length: 5\r\n\r\nDATA=";
+  for (const std::string lead : {"\r\n", "\n", "\r\n\r\n"}) {
+    const std::string full = lead + request;
+    for (std::size_t cut = lead.size(); cut < full.size(); ++cut) {
+      const HttpParseResult result = parseHttpRequest(full.substr(0, cut), kLimits);
+      ASSERT_EQ(result.state, HttpParseState::kIncomplete) << cut;
+      EXPECT_GT(result.neededBytes, cut);
+      EXPECT_LE(result.neededBytes, full.size()) << cut;
+    }
+    EXPECT_EQ(parseHttpRequest(full.substr(0, full.size() - 5), kLimits).neededBytes, full.size());
+    const HttpParseResult whole = parseHttpRequest(full, kLimits);
+    ASSERT_EQ(whole.state, HttpParseState::kComplete);
+    EXPECT_EQ(whole.consumed, full.size());
+    EXPECT_EQ(whole.request.body, "DATA=");
+  }
+}
+
 TEST(HttpRequestParser, RejectsMalformedAndOversizedRequests) {
   struct Case {
     std::string input;

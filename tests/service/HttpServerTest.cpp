@@ -151,6 +151,25 @@ TEST_F(HttpServerTest, KeepAliveAndPipelinedRequestsAreAnsweredInOrder) {
   EXPECT_EQ(again->status, 200);
 }
 
+TEST_F(HttpServerTest, ARequestAfterAStrayLineEndIsAnsweredAtOnce) {
+  // A client that ends its body with CR LF, then sends the next request on the same connection;
+  // that request arrives in two parts, split at every place.
+  const std::string first = post("DATA=GETRAND?1") + "\r\n";
+  const std::string second = post("DATA=GETRAND?2");
+  for (std::size_t cut = 0; cut < second.size(); ++cut) {
+    TestConnection connection(port_);
+    const auto firstReply = exchange(connection, first + second.substr(0, cut));
+    ASSERT_TRUE(firstReply) << cut;
+    EXPECT_EQ(firstReply->status, 200);
+    // A server that counts bytes the request does not have waits until the request time-out and answers 408.
+    ASSERT_TRUE(connection.send(second.substr(cut)));
+    const auto secondReply = connection.read(false, 5s);
+    ASSERT_TRUE(secondReply) << cut;
+    EXPECT_EQ(secondReply->status, 200) << "split at " << cut << ": " << secondReply->body;
+    EXPECT_EQ(secondReply->body.substr(0, 14), R"({"errcode":"0")");
+  }
+}
+
 TEST_F(HttpServerTest, DownloadsTheReleaseWithItsLength) {
   TestConnection connection(port_);
   const auto head = exchange(connection, get("/download/k3plan-1.5.exe", "HEAD"), true);
