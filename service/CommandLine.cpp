@@ -308,7 +308,8 @@ std::vector<CommandDefinition> makeCommands() {
        "",
        "print the stored draws as CSV, oldest first",
        "Prints the stored draws as CSV, oldest first, in the format that 'import' reads.  The\n"
-       "database is only read: a read-only file or a backup copy serves.\n",
+       "database is only read: a read-only file or a backup copy serves, with its write-ahead\n"
+       "log (DATABASE-wal) when it has one; a log that cannot be read is an error, not left out.\n",
        OptionsShown::kInUsageLine,
        {db},
        exportCommand},

@@ -1,6 +1,12 @@
 #include "service/DrawStore.h"
 
+#include <fcntl.h>
 #include <sqlite3.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
 
 namespace k3::drawd {
 namespace {
@@ -94,25 +100,56 @@ std::unique_ptr<DrawStore> DrawStore::open(const std::string& path, std::string&
 }
 
 std::unique_ptr<DrawStore> DrawStore::openReadOnly(const std::string& path, std::string& error) {
-  // Read-only WAL databases need a -shm file that a read-only folder cannot hold; "immutable"
-  // reads such a file without one, so it is the second try.
   std::string lastError;
-  for (const bool immutable : {false, true}) {
+  const auto openAs = [&](const std::string& name, int flags) -> std::unique_ptr<DrawStore> {
     sqlite3* db = nullptr;
-    const std::string name = immutable ? "file:" + uriPath(path) + "?immutable=1" : path;
-    const int flags = SQLITE_OPEN_READONLY | SQLITE_OPEN_FULLMUTEX | (immutable ? SQLITE_OPEN_URI : 0);
-    if (sqlite3_open_v2(name.c_str(), &db, flags, nullptr) != SQLITE_OK) {
+    if (sqlite3_open_v2(name.c_str(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_FULLMUTEX | flags, nullptr) !=
+        SQLITE_OK) {
       lastError = db ? sqlite3_errmsg(db) : "out of memory";
       sqlite3_close(db);
-      continue;
+      return nullptr;
     }
     sqlite3_busy_timeout(db, 5000);
     std::unique_ptr<DrawStore> store(new DrawStore(db));
-    // Reading the schema shows whether the file is a database of draws at all.
+    // Reading the schema reads the write-ahead log too, and shows whether the file is a
+    // database of draws at all.
     Statement probe(db, "SELECT prefix, issue, draw_time, dice1, dice2, dice3 FROM draws LIMIT 0");
     if (probe) return store;
     lastError = sqlite3_errmsg(db);
+    return nullptr;
+  };
+  if (auto store = openAs(path, 0)) return store;
+
+  // Reading a write-ahead log takes its shared-memory index beside it, which a read-only
+  // folder cannot hold when it is missing.  "immutable" reads without one, but it ignores the
+  // log, and committed draws may still be only there: without a log to lose it is the second
+  // try, with one the export fails rather than leave draws out.
+  const std::string log = path + "-wal";
+  struct stat info {};
+  const bool logPresent = ::stat(log.c_str(), &info) == 0;
+  if (!logPresent && errno != ENOENT) {
+    error =
+        "cannot read database " + path + ": cannot look for its write-ahead log " + log + ": " + std::strerror(errno);
+    return nullptr;
   }
+  if (logPresent && info.st_size > 0) {  // an empty log holds nothing
+    const std::string index = path + "-shm";
+    std::string why;
+    if (::faccessat(AT_FDCWD, log.c_str(), R_OK, AT_EACCESS) != 0) {
+      why = "this user may not read it";
+    } else if (::faccessat(AT_FDCWD, index.c_str(), F_OK, AT_EACCESS) != 0) {
+      why = "reading it needs the index " + index + ", which cannot be made in that folder";
+    } else if (::faccessat(AT_FDCWD, index.c_str(), R_OK, AT_EACCESS) != 0) {
+      why = "this user may not read its index " + index;
+    } else {
+      why = lastError;
+    }
+    error = "cannot read database " + path + ": its write-ahead log " + log +
+            " holds changes that may not be in the database file yet, and " + why +
+            " (export as the database's owner, or copy the database with its log to a folder you may write)";
+    return nullptr;
+  }
+  if (auto store = openAs("file:" + uriPath(path) + "?immutable=1", SQLITE_OPEN_URI)) return store;
   error = "cannot read database " + path + ": " + lastError;
   return nullptr;
 }

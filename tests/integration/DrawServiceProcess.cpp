@@ -234,6 +234,24 @@ std::string DrawServiceProcess::exportCsv() {
   return runCommand({"export"}, &csv) == 0 ? csv : std::string();
 }
 
+DrawServiceProcess::CommandResult DrawServiceProcess::exportAs(const std::vector<std::string>& runner,
+                                                               const std::string& database) {
+  const std::filesystem::path outPath = folder_ / "export.out", errPath = folder_ / "export.err";
+  std::filesystem::remove(outPath);
+  std::filesystem::remove(errPath);
+  std::vector<std::string> args = runner;
+  args.insert(args.end(), {program(), "export", "--db", database});
+  CommandResult result;
+  const pid_t pid = spawn(args, outPath, errPath);
+  if (pid < 0) return result;
+  const std::optional<int> code = waitForExit(pid, kCommandTimeout);
+  if (!code) kill(pid);
+  result.code = code.value_or(-1);
+  result.out = readFile(outPath);
+  result.err = readFile(errPath);
+  return result;
+}
+
 bool DrawServiceProcess::start(const std::vector<std::string>& options) {
   error_.clear();
   if (running()) {

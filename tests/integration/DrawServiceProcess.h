@@ -49,6 +49,14 @@ class DrawServiceProcess {
   // `k3drawd export`; "" when it fails.
   std::string exportCsv();
 
+  struct CommandResult {
+    int code = -1;
+    std::string out, err;
+  };
+  // `k3drawd export --db database` run through `runner`, a command such as setpriv that runs
+  // the rest of its command line as another user; with no runner, as this one.
+  CommandResult exportAs(const std::vector<std::string>& runner, const std::string& database);
+
   // Starts `k3drawd serve` on 127.0.0.1 port 0 with `options` and waits until its port
   // answers.  False, with the reason in `error()`, when it does not come up within seconds.
   bool start(const std::vector<std::string>& options = {"--no-simulate"});
