@@ -47,14 +47,15 @@ std::unique_ptr<DrawStore> openStore(const CommandArgs& args, std::ostream& err)
   return store;
 }
 
-// A draw dated so far ahead is a typing mistake (20621211 for 20261211): stored, it would be
-// the newest draw for decades.  A day of margin covers any clock and the next day's first draws.
-constexpr std::int64_t kFutureMarginSeconds = 24 * 3600;
+// A result is recorded once it is drawn: one dated later is a typing mistake (20261215 for
+// 20261214, 20621211 for 20261211), and stored it would be the newest draw served to every
+// client until its time came.  A few minutes cover a clock that runs a little behind.
+constexpr std::int64_t kFutureMarginSeconds = 5 * 60;
 
-bool tooFarAhead(std::int64_t drawUnix, std::int64_t nowUnix) { return drawUnix > nowUnix + kFutureMarginSeconds; }
+bool notDueYet(std::int64_t drawUnix, std::int64_t nowUnix) { return drawUnix > nowUnix + kFutureMarginSeconds; }
 
-std::string aheadText(std::int64_t nowUnix) {
-  return "more than a day ahead of Beijing time (now " + formatDateTime(beijingFromUnix(nowUnix)) + ")";
+std::string nowText(std::int64_t nowUnix) {
+  return "now " + formatDateTime(beijingFromUnix(nowUnix)) + " Beijing time";
 }
 
 // Checks, then builds, then runs: a usage error is 2, a server that cannot start 1.
@@ -101,13 +102,14 @@ int importCommand(const CommandArgs& args, std::ostream& out, std::ostream& err,
     for (const Draw& draw : parsedCsv.draws) {
       const auto slot = slotOf(draw.prefix, draw.issue);
       const auto time = parseDateTime(draw.drawTime);
-      if ((slot && tooFarAhead(drawTimeOf(*slot), now)) || (time && tooFarAhead(unixFromBeijing(*time), now))) {
+      if ((slot && notDueYet(drawTimeOf(*slot), now)) || (time && notDueYet(unixFromBeijing(*time), now))) {
         ahead.push_back(draw.prefix + "-" + draw.issueText() + " " + draw.drawTime);
       }
     }
     if (!ahead.empty()) {
       constexpr std::size_t kShown = 5;
-      err << "k3drawd import: nothing imported: " << ahead.size() << " draws are dated " << aheadText(now) << ":";
+      err << "k3drawd import: nothing imported: " << ahead.size() << (ahead.size() == 1 ? " draw is" : " draws are")
+          << " not due yet (" << nowText(now) << "):";
       for (std::size_t i = 0; i < std::min(kShown, ahead.size()); ++i) err << (i ? ", " : " ") << ahead[i];
       if (ahead.size() > kShown) err << ", ...";
       err << "\nCheck the dates; to import the history of an accelerated demo run, add --allow-future.\n";
@@ -148,9 +150,9 @@ int addCommand(const CommandArgs& args, std::ostream& out, std::ostream& err, co
   draw.prefix = prefixOf(slot);
   draw.issue = slot.issue;
   draw.drawTime = drawTimeTextOf(slot);
-  if (const std::int64_t now = unixNow(); tooFarAhead(drawTimeOf(slot), now)) {
-    err << "k3drawd add: " << draw.prefix << "-" << draw.issueText() << " (" << draw.drawTime << ") is "
-        << aheadText(now) << ": check PREFIX\n";
+  if (const std::int64_t now = unixNow(); !args.allowFuture && notDueYet(drawTimeOf(slot), now)) {
+    err << "k3drawd add: " << draw.prefix << "-" << draw.issueText() << " (" << draw.drawTime << ") is not due yet ("
+        << nowText(now) << "): check PREFIX and ISSUE; to record it all the same, add --allow-future\n";
     return 1;
   }
   auto store = openStore(args, err);
@@ -238,6 +240,8 @@ std::vector<CommandDefinition> makeCommands() {
   const ServerLimits limits;
   const OptionDefinition db{"--db", "PATH", &CommandArgs::db,
                             "SQLite database (default " + std::string(kDefaultDatabase) + ")"};
+  const OptionDefinition allowFuture{"--allow-future", "", &CommandArgs::allowFuture,
+                                     "take draws whose time has not come yet"};
   return {
       {"serve",
        "",
@@ -277,11 +281,11 @@ std::vector<CommandDefinition> makeCommands() {
        "  20261211,041,2026-12-11 15:20:00,2,5,6\n"
        "Every row is checked first; when any row is wrong nothing is imported.  Imported draws\n"
        "replace stored ones of the same issue.  'export' writes this format.\n"
-       "A draw more than a day ahead of Beijing time is refused as a mistake; --allow-future\n"
-       "takes it (the history of an accelerated demo run runs ahead of the calendar).\n",
+       "A draw whose time in the timetable has not come yet (Beijing time, a few minutes'\n"
+       "margin) is refused as a mistake, and nothing is imported; --allow-future takes it (the\n"
+       "history of an accelerated demo run runs ahead of the calendar).\n",
        OptionsShown::kInUsageLine,
-       {db,
-        {"--allow-future", "", &CommandArgs::allowFuture, "take draws dated more than a day ahead of Beijing time"}},
+       {db, allowFuture},
        importCommand},
       {"add",
        "PREFIX ISSUE NUMBERS",
@@ -290,9 +294,10 @@ std::vector<CommandDefinition> makeCommands() {
        "  k3drawd add 20261211 041 2,5,6\n"
        "PREFIX is the draw day YYYYMMDD, ISSUE 001..082, NUMBERS three dice 1..6; the draw\n"
        "time is the issue's time in the timetable.  A running server picks it up within a second.\n"
-       "A draw more than a day ahead of Beijing time is refused as a mistake.\n",
+       "A draw whose time has not come yet (Beijing time, a few minutes' margin) is refused as a\n"
+       "mistake, such as tomorrow's date for today's; --allow-future records it all the same.\n",
        OptionsShown::kInUsageLine,
-       {db},
+       {db, allowFuture},
        addCommand},
       {"remove",
        "PREFIX ISSUE",

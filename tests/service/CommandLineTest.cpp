@@ -11,7 +11,9 @@
 
 #include "service/BeijingTime.h"
 #include "service/CommandLine.h"
+#include "service/IssueSchedule.h"
 #include "service/KeySecretFile.h"
+#include "service/UnixClock.h"
 #include "tests/service/ServiceTestSupport.h"
 
 namespace k3::drawd {
@@ -191,37 +193,60 @@ TEST_F(CommandLineTest, ServeRunsUntilShutdownAndReportsAnAddressInUse) {
   EXPECT_EQ(run({"export", "--db", db_}).out.size(), 41u + 60 * 39);
 }
 
-// The date prefix `days` from today in Beijing time.
-std::string prefixInDays(int days) {
-  const auto now =
-      std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
-  return formatDatePrefix(addDays(beijingFromUnix(now).date, days));
-}
+// The prefix, issue and draw time of a slot of the timetable.
+struct SlotText {
+  std::string prefix, issue, time;
+};
+SlotText textOf(const IssueSlot& slot) { return {prefixOf(slot), issueText(slot.issue), drawTimeTextOf(slot)}; }
 
-TEST_F(CommandLineTest, DatesFarAheadAreRefusedAsMistakes) {
-  const Outcome typo = run({"add", "20621211", "041", "2,5,6", "--db", db_});
-  EXPECT_EQ(typo.code, 1);
-  EXPECT_NE(typo.err.find("20621211-041 (2062-12-11 15:20:00) is more than a day ahead of Beijing time"),
-            std::string::npos)
-      << typo.err;
-  EXPECT_EQ(run({"add", prefixInDays(2), "001", "1,1,1", "--db", db_}).code, 1);
-  // Today's last draw is within a day at any hour.
-  EXPECT_EQ(run({"add", prefixInDays(0), "082", "1,1,1", "--db", db_}).code, 0);
-
-  const std::string today = prefixInDays(0);
-  const std::string future = "prefix,issue,draw_time,dice1,dice2,dice3\n" + today + ",001," + today.substr(0, 4) + "-" +
-                             today.substr(4, 2) + "-" + today.substr(6, 2) +
-                             " 08:40:00,1,2,3\n20621211,041,2062-12-11 15:20:00,2,5,6\n";
-  const Outcome refused = run({"import", write("future.csv", future), "--db", db_});
-  EXPECT_EQ(refused.code, 1);
-  EXPECT_NE(refused.err.find("nothing imported: 1 draws are dated more than a day ahead"), std::string::npos)
-      << refused.err;
-  EXPECT_NE(refused.err.find("20621211-041 2062-12-11 15:20:00"), std::string::npos);
-  EXPECT_NE(refused.err.find("--allow-future"), std::string::npos);
-  EXPECT_EQ(occurrences(run({"export", "--db", db_}).out, "\n"), 2u);  // header and today's 082 only
-  const Outcome allowed = run({"import", write("future.csv", future), "--db", db_, "--allow-future"});
+TEST_F(CommandLineTest, DrawsNotYetDueAreRefusedAsMistakes) {
+  const std::int64_t now = unixNow();
+  // Tomorrow's date, the likeliest slip, and the first draw more than ten minutes off: each
+  // would be served to every client as the newest draw.
+  const SlotText tomorrow = textOf({addDays(beijingFromUnix(now).date, 1), 1});
+  const SlotText soon = textOf(firstSlotAfter(now + 600));
+  const SlotText due = textOf(latestSlotAt(now));
+  for (const SlotText& ahead : {tomorrow, soon, textOf({CivilDate{2062, 12, 11}, 41})}) {
+    const Outcome refused = run({"add", ahead.prefix, ahead.issue, "2,5,6", "--db", db_});
+    EXPECT_EQ(refused.code, 1) << ahead.prefix << ahead.issue;
+    EXPECT_NE(refused.err.find(ahead.prefix + "-" + ahead.issue + " (" + ahead.time + ") is not due yet"),
+              std::string::npos)
+        << refused.err;
+    EXPECT_NE(refused.err.find("--allow-future"), std::string::npos) << refused.err;
+  }
+  EXPECT_FALSE(std::filesystem::exists(db_));
+  const Outcome added = run({"add", due.prefix, due.issue, "1,1,1", "--db", db_});
+  EXPECT_EQ(added.code, 0) << added.err;
+  const Outcome allowed = run({"add", tomorrow.prefix, tomorrow.issue, "1,2,3", "--db", db_, "--allow-future"});
   EXPECT_EQ(allowed.code, 0) << allowed.err;
-  EXPECT_EQ(occurrences(run({"export", "--db", db_}).out, "\n"), 4u);
+  EXPECT_EQ(occurrences(run({"export", "--db", db_}).out, "\n"), 3u);
+
+  // Import checks every row, and takes none of them when one is not due.
+  const auto row = [](const SlotText& slot, const std::string& time) {
+    return slot.prefix + "," + slot.issue + "," + time + ",1,2,3\n";
+  };
+  const std::string header = "prefix,issue,draw_time,dice1,dice2,dice3\n";
+  const SlotText past = textOf({CivilDate{2026, 12, 11}, 41});
+  struct Case {
+    std::string csv;
+    std::string named;
+  } cases[] = {
+      {header + row(past, past.time) + row(tomorrow, tomorrow.time), tomorrow.prefix + "-" + tomorrow.issue},
+      {header + row(soon, soon.time), soon.prefix + "-" + soon.issue + " " + soon.time},
+  };
+  for (const auto& c : cases) {
+    const std::string db = dir_.file("import.db");
+    const Outcome refused = run({"import", write("future.csv", c.csv), "--db", db});
+    EXPECT_EQ(refused.code, 1);
+    EXPECT_NE(refused.err.find("nothing imported: 1 draw is not due yet"), std::string::npos) << refused.err;
+    EXPECT_NE(refused.err.find(c.named), std::string::npos) << refused.err;
+    EXPECT_NE(refused.err.find("--allow-future"), std::string::npos);
+    EXPECT_FALSE(std::filesystem::exists(db));
+    const Outcome allowed = run({"import", write("future.csv", c.csv), "--db", db, "--allow-future"});
+    EXPECT_EQ(allowed.code, 0) << allowed.err;
+    std::filesystem::remove(db);
+  }
+  EXPECT_EQ(run({"import", write("due.csv", header + row(due, due.time)), "--db", dir_.file("due.db")}).code, 0);
 }
 
 TEST_F(CommandLineTest, RemoveShowsTheDrawAndTakesItBack) {
