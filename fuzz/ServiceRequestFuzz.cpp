@@ -1,8 +1,10 @@
-// Feeds the draw service's request path.  The first byte picks the way in:
+// Feeds the draw service's request path.  The first byte picks the way in (modulo 3):
 //   0: raw bytes as a connection's input, parsed request by request and answered;
 //   1: a POST body as sent;
-//   2: a request text, enciphered under a fresh handshake key as the client does it.
-// Every protocol answer must be a JSON object with errcode, msg and data, in that order.
+//   2: a request text, enciphered under a fresh handshake key as the client does it;
+// and with 0x10 set, the service has no draws.  Every protocol answer must be a JSON object
+// with errcode, msg and data, in that order.  The service's key secret, client and clock are
+// fixed (ServiceRequestFixture.h), so that seeds of ways 0 and 1 can carry enciphered calls.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -11,6 +13,7 @@
 #include <string_view>
 
 #include "data/protocol/Envelope.h"
+#include "fuzz/ServiceRequestFixture.h"
 #include "service/DrawService.h"
 #include "service/HttpRequestParser.h"
 
@@ -33,17 +36,17 @@ struct Draws {
   std::shared_ptr<const DrawSnapshot> none = makeSnapshot({}, std::nullopt);
 };
 
-constexpr std::int64_t kNow = 1765438123;
+using fuzz::kNow;
 
 struct Fixture {
-  CallKeys keys{"the server secret of the fuzz target"};
+  CallKeys keys{fuzz::kKeySecret};
   DrawService service{[] {
                         ServiceSettings settings;
                         settings.releasePath = "/nonexistent/k3plan.exe";
                         return settings;
                       }(),
                       keys};
-  Peer peer{"10.0.0.1", "127.0.0.1:19200"};
+  Peer peer{fuzz::kClientAddress, "127.0.0.1:19200"};
 };
 
 void checkReply(const std::string& reply) {
@@ -70,10 +73,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (size == 0) return 0;
   Fixture f;
   const std::string_view input(reinterpret_cast<const char*>(data) + 1, size - 1);
-  const bool withDraws = (data[0] & 0x10) == 0;
+  const bool withDraws = (data[0] & fuzz::kNoDraws) == 0;
   const DrawSnapshot& draws = withDraws ? *samples.some : *samples.none;
   switch (data[0] % 3) {
-    case 0: {
+    case fuzz::kConnectionBytes: {
       const HttpParseLimits limits{.maxHeaderBytes = 512, .maxBodyBytes = 1024};
       std::string_view rest = input;
       while (!rest.empty()) {
@@ -93,7 +96,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       }
       break;
     }
-    case 1: {
+    case fuzz::kPostBody: {
       HttpRequest request{"POST", "/", "/", 1, "h", true, std::string(input)};
       checkReply(f.service.respond(request, f.peer, draws, kNow).body);
       break;

@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
 # Records real traffic for the seed corpora: k3drawd serves a small database, the real client
 # (seed_capture) makes its calls and a browser-like client asks for the pages, all under strace;
-# the bytes both ways become seeds in fuzz/seeds/.  Opens port 19260: run it in its own network
+# the bytes both ways become seeds in fuzz/seeds/.  The recorded calls are enciphered under that
+# run's key, so service_request_seeds adds the calls under service_request_fuzz's own key.  Opens port 19260: run it in its own network
 # namespace, e.g.  unshare -n bash -c 'ip link set lo up; bash fuzz/capture-seeds.sh'
 set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")/.."
-ninja -C build/fuzz k3drawd seed_capture >/dev/null
+ninja -C build/fuzz k3drawd seed_capture service_request_seeds >/dev/null
 drawd=build/fuzz/service/k3drawd
 work=$(mktemp -d)
 trap 'kill $server 2>/dev/null || true; rm -rf "$work"' EXIT
@@ -31,3 +32,4 @@ trace post curl -s -o /dev/null -d 'DATA=GETRAND?1765438123' http://127.0.0.1:19
 trace bad curl -s -o /dev/null -d 'DATA=00FF' http://127.0.0.1:19260/
 
 python3 fuzz/seeds-from-trace.py "$work" fuzz/seeds
+build/fuzz/fuzz/service_request_seeds fuzz/seeds/service_request_fuzz

@@ -4,6 +4,9 @@
 #   fuzz.sh [SECONDS]                    each target briefly (default 10 s), as the test command does
 #   fuzz.sh --long SECONDS [TARGET...]   each (or each named) target for SECONDS or 10 million
 #                                        inputs, whichever comes first
+#   fuzz.sh --coverage TARGET [FILE...]  no fuzzing: replays the target's seeds and kept inputs and
+#                                        prints the edges covered in each function of the source
+#                                        files whose names contain a FILE (every file when none)
 # Each target starts from its seeds in fuzz/seeds/<target> and keeps what it finds in
 # build/fuzz/corpus/<target>; fuzz/dict/ holds the dictionaries.  One line per target with its
 # runs, runs per second and coverage goes to the output and to build/fuzz/fuzz-report.txt (brief
@@ -12,7 +15,16 @@ set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")/.."
 
 long=0
-if [[ ${1:-} == --long ]]; then
+coverage=0
+if [[ ${1:-} == --coverage ]]; then
+  coverage=1
+  shift
+  [[ $# -ge 1 ]] || { echo "usage: fuzz.sh --coverage TARGET [FILE...]" >&2; exit 2; }
+  coverage_target=$1
+  shift
+  coverage_files=("$@")
+  set -- 0 "$coverage_target"
+elif [[ ${1:-} == --long ]]; then
   long=1
   shift
   [[ ${1:-} =~ ^[0-9]+$ ]] || { echo "usage: fuzz.sh --long SECONDS [TARGET...]" >&2; exit 2; }
@@ -47,6 +59,24 @@ dictionary_of() {
   esac
   return 0
 }
+
+if [[ $coverage -eq 1 ]]; then
+  dirs=()
+  for dir in "build/fuzz/corpus/$coverage_target" "fuzz/seeds/$coverage_target"; do
+    [[ -d $dir ]] && dirs+=("$dir")
+  done
+  ASAN_OPTIONS=detect_leaks=0 build/fuzz/fuzz/"$coverage_target" -runs=0 -print_coverage=1 "${dirs[@]}" \
+    >"build/fuzz/$coverage_target.coverage" 2>&1 || { tail -20 "build/fuzz/$coverage_target.coverage" >&2; exit 1; }
+  # "COVERED_FUNC: hits: H edges: C/T NAME(ARGS) FILE:LINE", and UNCOVERED_FUNC alike.
+  sed -n 's/^ *\(UN\)\{0,1\}COVERED_FUNC: hits: [0-9]* edges: \([0-9]*\)\/\([0-9]*\) \(.*\) \([^ ]*\):[0-9]*$/\2 \3 \5 \4/p' \
+    "build/fuzz/$coverage_target.coverage" | sed 's/(anonymous namespace):://g; s/(.*//; s/\[abi:cxx11\]//g' |
+    awk -v files="${coverage_files[*]}" '
+      BEGIN { n = split(files, wanted, " ") }
+      { keep = n == 0; for (i = 1; i <= n; i++) if (index($3, wanted[i])) keep = 1 }
+      keep { sub(/.*\//, "", $3); printf "%5d/%-5d %s %s\n", $1, $2, $3, $4; c += $1; t += $2 }
+      END { printf "%5d/%-5d edges in all\n", c, t }'
+  exit 0
+fi
 
 if [[ $long -eq 1 ]]; then
   report=build/fuzz/fuzz-long-report.txt
