@@ -27,7 +27,7 @@ constexpr char kUsage[] =
     "usage: k3plan --scoreboard [--periods N] [--draws FILE]\n"
     "  Prints every planner's hit rate with every formula beside the exact chance of a hit\n"
     "  and the 95% interval chance alone gives, for the draws in FILE (or standard input):\n"
-    "  k3plan's draw lines, newest first, or the CSV of `k3drawd export`.\n"
+    "  k3plan's draw lines, newest first, or the CSV of `k3drawd export`, oldest first.\n"
     "  --periods N      issues per plan, 1 to 3 (default 3)\n";
 
 int fail(const std::string& message) {
