@@ -2,11 +2,11 @@
 
 #include <algorithm>
 
+#include "plan/FormulaNameDispatch.h"
+#include "plan/IssueOrder.h"
 #include "text/GbkLiteral.h"
 #include "text/GbkString.h"
 #include "text/Md5.h"
-#include "plan/FormulaNameDispatch.h"
-#include "plan/IssueOrder.h"
 
 namespace k3 {
 namespace {
@@ -51,10 +51,12 @@ void PlanManager::reset() {
   slots_.clear();
   maxEntries_ = 0;
   wipeAfterMisses_ = 1;
+  newestOrdinal_.reset();
 }
 
 void PlanManager::clearEntries() {
   for (PlanSlot& slot : slots_) slot.entries.clear();
+  newestOrdinal_.reset();
 }
 
 void PlanManager::setPlanLength(int length, const std::string& name, bool onlyNamed) {
@@ -148,6 +150,11 @@ bool PlanManager::addDraw(const std::string& issuePrefix, const std::string& iss
                           int drawValue) {
   DrawnNumbers parts;
   if (!splitNumbers(numbers, parts)) return false;
+  if (drawValue != 0) {
+    // An older or repeated draw would be tested against plans it opened or that open after it.
+    const std::optional<std::int64_t> ordinal = issueOrdinal(issuePrefix, issue, issuesPerDay_);
+    if (ordinal && newestOrdinal_ && *ordinal <= *newestOrdinal_) return false;
+  }
   processDraw(issuePrefix, issue, numbers, parts, drawValue);
   return true;
 }
@@ -159,6 +166,8 @@ void PlanManager::processDraw(const std::string& issuePrefix, const std::string&
   const int current = toInt(currentSeq);
   const std::int32_t drawSeed = wrappingSum(wrappingSum(plannerSeed_, current), drawValue);
   const std::optional<std::int64_t> ordinal = issueOrdinal(issuePrefix, issue, issuesPerDay_);
+  if (ordinal) newestOrdinal_ = ordinal;
+  const std::int64_t closedAt = ordinal.value_or(-1);
   for (PlanSlot& slot : slots_) {
     // The first plan starts at this very issue and is tested against this draw at once.
     if (slot.entries.empty()) {
@@ -170,6 +179,7 @@ void PlanManager::processDraw(const std::string& issuePrefix, const std::string&
       // The draws of the window are missing: it closes as the miss it would have been at its
       // last issue.  This draw lies outside it and is tested against none of its forecasts.
       entry.status = kMiss;
+      entry.closedOrdinal = closedAt;
       if (entry.lastDrawIssue.empty()) entry.lastDrawIssue = entry.lastIssue;
       closeRunOutWindow(slot, issue, drawSeed, ordinal);
       continue;
@@ -177,9 +187,13 @@ void PlanManager::processDraw(const std::string& issuePrefix, const std::string&
     entry.lastDrawIssue = currentSeq;
     entry.lastDrawNumbers = numbers;
     entry.status = slot.formula->验证预测(parts, entry.forecast) ? kHit : kMiss;
+    // The window's last issue by date and number; by number alone only for undated draws.
+    const bool windowEnds =
+        ordinal && entry.lastOrdinal >= 0 ? *ordinal == entry.lastOrdinal : current == toInt(entry.lastIssue);
+    if (entry.status == kHit || windowEnds) entry.closedOrdinal = closedAt;
     if (entry.status == kHit) {
       newEntry(slot, issue, drawSeed, ordinal);
-    } else if (current == toInt(entry.lastIssue)) {
+    } else if (windowEnds) {
       closeRunOutWindow(slot, issue, drawSeed, ordinal);
     } else {
       entry.status = kWaiting;

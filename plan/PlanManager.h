@@ -26,6 +26,9 @@ struct PlanEntry {
   // The window's last issue in the run of all draws (IssueOrder); -1 when the draws that
   // opened it came without a date prefix.
   std::int64_t lastOrdinal = -1;
+  // The draw that closed the plan, as a hit or a miss, in the same run; -1 while the plan
+  // waits or when that draw came without a date prefix.
+  std::int64_t closedOrdinal = -1;
 };
 
 struct PlanSlot {
@@ -65,7 +68,9 @@ class PlanManager {
   bool addFormula(const std::string& planType, const std::string& displayName, int planLength);
   bool addDraw(const std::string& issue, const std::string& numbers, int drawValue);
   // With the draw's date prefix a plan whose window has gone by without its draws (draws
-  // missing from the history) closes as a miss instead of waiting, or hitting, outside it.
+  // missing from the history) closes as a miss instead of waiting, or hitting, outside it,
+  // and a draw no newer than the last dated one since clearEntries is refused (false, nothing
+  // changes): a plan is only ever tested against the draws after the one that opened it.
   bool addDraw(const std::string& issuePrefix, const std::string& issue, const std::string& numbers, int drawValue);
   bool countRecent(const PlanSlot& slot, int status, int window, int needed, bool consecutive) const;
   int findFormula(const std::string& name) const;
@@ -99,6 +104,7 @@ class PlanManager {
   int maxEntries_ = 0;
   int wipeAfterMisses_ = 1;
   int issuesPerDay_ = 82;
+  std::optional<std::int64_t> newestOrdinal_;  // of the newest dated draw since clearEntries
 };
 
 // Seeds from the MD5 digest of a name's GBK bytes.

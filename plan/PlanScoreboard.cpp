@@ -3,11 +3,12 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "text/GbkString.h"
 #include "plan/BuildPlans.h"
 #include "plan/FormulaNameDispatch.h"
+#include "plan/IssueOrder.h"
 #include "plan/PlanManager.h"
 #include "platform/MessageBoxes.h"
+#include "text/GbkString.h"
 
 namespace k3 {
 namespace {
@@ -42,20 +43,10 @@ std::string intervalText(const ScoreRow& row) {
          percentText(static_cast<double>(row.interval.high) / row.closed);
 }
 
-// The plan a slot had open before a draw, to find it again among the slot's plans after it.
-struct OpenPlan {
-  bool known = false;
-  std::string firstIssue, lastIssue, forecast;
-  bool is(const PlanEntry& entry) const {
-    return entry.firstIssue == firstIssue && entry.lastIssue == lastIssue && entry.forecast == forecast;
-  }
-};
-
 struct PlanScoreboard::Replay {
   PlanManager plans;
   std::vector<int> closed;  // per formula
   std::vector<int> hits;
-  std::vector<OpenPlan> open;
 };
 
 PlanScoreboard::PlanScoreboard(const std::string& plannerConfiguration, const std::string& formulaList,
@@ -86,7 +77,7 @@ void PlanScoreboard::build(const std::string& plannerConfiguration, const std::s
   for (const std::string& planner : planners_) {
     for (int length = 1; length <= kMaxPlanLength; ++length) {
       const std::size_t formulas = model.slots().size();
-      Replay replay{model, std::vector<int>(formulas), std::vector<int>(formulas), std::vector<OpenPlan>(formulas)};
+      Replay replay{model, std::vector<int>(formulas), std::vector<int>(formulas)};
       replay.plans.setPlanner(planner);
       replay.plans.setPlanLength(length, "", false);
       replays_.push_back(std::move(replay));
@@ -101,46 +92,32 @@ void PlanScoreboard::clear() {
     replay.plans.clearEntries();
     std::fill(replay.closed.begin(), replay.closed.end(), 0);
     std::fill(replay.hits.begin(), replay.hits.end(), 0);
-    std::fill(replay.open.begin(), replay.open.end(), OpenPlan{});
   }
   draws_ = 0;
+  newestOrdinal_.reset();
 }
 
 bool PlanScoreboard::addDraw(const DrawRecord& draw) {
   DrawnNumbers parts;
   if (!PlanManager::splitNumbers(draw.numbers, parts) || draw.drawValue == 0) return false;
   if (replays_.empty()) return false;
-  const std::string drawn = replays_.front().plans.issueSeq(draw.issue, 0);
+  // A plan is known by the full issue of the draw that closed it, so every draw needs its date.
+  const std::optional<std::int64_t> ordinal = issueOrdinal(draw.issuePrefix, draw.issue);
+  if (!ordinal || (newestOrdinal_ && *ordinal <= *newestOrdinal_)) return false;
   for (Replay& replay : replays_) {
     replay.plans.addDraw(draw.issuePrefix, draw.issue, draw.numbers, draw.drawValue);
     const auto& slots = replay.plans.slots();
     for (std::size_t f = 0; f < slots.size(); ++f) {
-      // Every plan from the one open before this draw on that no longer waits closed with it,
-      // whatever rule closed it.  The engine only appends plans and drops the oldest.
-      const std::vector<PlanEntry>& entries = slots[f].entries;
-      OpenPlan& open = replay.open[f];
-      std::size_t from = 0;
-      bool found = !open.known;
-      for (std::size_t i = entries.size(); open.known && i-- > 0;) {
-        if (open.is(entries[i])) {
-          from = i;
-          found = true;
-          break;
-        }
-      }
-      for (std::size_t i = from; i < entries.size(); ++i) {
-        const PlanEntry& entry = entries[i];
-        // Should the open plan ever vanish, the plans tested against this very draw stand in.
-        if (entry.status == kWaiting || (!found && entry.lastDrawIssue != drawn)) continue;
+      // A draw closes at most one plan of a slot, the open one or the first one it opens, and
+      // the engine keeps the newest plans: the plan this draw closed is among them.
+      for (const PlanEntry& entry : slots[f].entries) {
+        if (entry.closedOrdinal != *ordinal) continue;
         ++replay.closed[f];
         replay.hits[f] += entry.status == kHit;
       }
-      open = OpenPlan{};
-      if (!entries.empty() && entries.back().status == kWaiting) {
-        open = OpenPlan{true, entries.back().firstIssue, entries.back().lastIssue, entries.back().forecast};
-      }
     }
   }
+  newestOrdinal_ = ordinal;
   ++draws_;
   return true;
 }

@@ -3,7 +3,9 @@
 // 3, replayed through the same plan engine the program uses, counting the plans that closed
 // and those that hit.  Draws are added one at a time, oldest first, so that a new draw costs
 // one step of each replay, not a replay of the history.
+#include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -48,7 +50,8 @@ class PlanScoreboard {
 
   // Forgets every draw and count.
   void clear();
-  // One draw, oldest first.  False (and nothing counted) for a draw that is not three dice.
+  // One draw, oldest first.  False (and nothing counted) for a draw that is not three dice,
+  // that has no date prefix or that is not newer than the last one counted.
   bool addDraw(const DrawRecord& draw);
   // A history, newest first, as the program holds it.
   void addHistory(const DrawHistory& newestFirst);
@@ -68,6 +71,7 @@ class PlanScoreboard {
   std::vector<ForecastHits> forecastHits_;  // per formula
   std::vector<Replay> replays_;             // planner-major, then plan length 1..3
   int draws_ = 0;
+  std::optional<std::int64_t> newestOrdinal_;  // of the last draw counted
   std::string error_;
 };
 

@@ -108,6 +108,7 @@ DrawCsvImport parseDrawCsv(std::string_view text) {
       continue;
     }
     result.draws.push_back(std::move(draw));
+    result.lines.push_back(lineNumber);
   }
   if (!headerSeen) result.errors.push_back("the file is empty: expected the header " + std::string(kDrawCsvHeader));
   return result;

@@ -13,6 +13,7 @@ inline constexpr std::string_view kDrawCsvHeader = "prefix,issue,draw_time,dice1
 
 struct DrawCsvImport {
   std::vector<Draw> draws;          // in file order
+  std::vector<int> lines;           // the line of each draw, for messages about its place
   std::vector<std::string> errors;  // "line N: ..."; nothing is to be stored when any
 };
 

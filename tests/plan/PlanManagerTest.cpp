@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "text/GbkLiteral.h"
 #include "plan/FormulaNameDispatch.h"
 #include "plan/PlanManager.h"
+#include "text/GbkLiteral.h"
 
 namespace k3 {
 namespace {
@@ -245,6 +245,42 @@ TEST_F(PlanManagerTest, WindowsThatWentByWithoutTheirDrawsClose) {
     EXPECT_EQ(plans.renderPlanText(c.formula), c.text) << c.what;
     EXPECT_EQ(plans.slots()[0].entries.back().status, kWaiting) << c.what;
   }
+}
+
+// Plans are tested against the draws after the one that opened them, told apart by date and
+// issue: a dated draw no newer than the last one is refused and changes nothing, the next
+// draw carries on as if it had never come.
+TEST_F(PlanManagerTest, ADatedDrawNoNewerThanTheLastOneChangesNothing) {
+  struct Case {
+    const char* what;
+    std::string formula;  // 个位定6码: every draw hits; 个位定0码: none does
+    std::string prefix, issue;
+  } cases[] = {
+      {"the newest draw again", "个位定6码"_gbk, "20261211", "041"},
+      {"an older draw of the same day", "个位定6码"_gbk, "20261211", "040"},
+      {"the day before's draw with the open window's last issue", "个位定0码"_gbk, "20261210", "043"},
+      {"the day before's draw, to a plan that hits every draw", "个位定6码"_gbk, "20261210", "044"},
+  };
+  for (const Case& c : cases) {
+    PlanManager plans(dispatch), expected(dispatch);
+    for (PlanManager* m : {&plans, &expected}) {
+      m->setPlanner("红马计划"_gbk);
+      ASSERT_TRUE(m->addFormula(c.formula, c.formula, 3));
+      ASSERT_TRUE(m->addDraw("20261211", "041", "1,2,3", 6));
+    }
+    const std::string before = plans.renderPlanText(c.formula);
+    EXPECT_FALSE(plans.addDraw(c.prefix, c.issue, "4,5,6", 15)) << c.what;
+    EXPECT_EQ(plans.renderPlanText(c.formula), before) << c.what;
+    for (PlanManager* m : {&plans, &expected}) ASSERT_TRUE(m->addDraw("20261211", "042", "2,5,6", 13));
+    EXPECT_EQ(plans.renderPlanText(c.formula), expected.renderPlanText(c.formula)) << c.what;
+  }
+  // Clearing the plans starts a new run: the same draws replay.
+  add("个位定6码"_gbk);
+  ASSERT_TRUE(manager.addDraw("20261211", "041", "1,2,3", 6));
+  const std::string once = manager.renderPlanText("个位定6码"_gbk);
+  manager.clearEntries();
+  ASSERT_TRUE(manager.addDraw("20261211", "041", "1,2,3", 6));
+  EXPECT_EQ(manager.renderPlanText("个位定6码"_gbk), once);
 }
 
 TEST_F(PlanManagerTest, AWindowThatWentByCountsAsAMissForTheWipe) {

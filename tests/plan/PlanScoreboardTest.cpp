@@ -3,14 +3,14 @@
 #include <random>
 
 #include "core/AppInfo.h"
-#include "text/GbkLiteral.h"
-#include "text/GbkString.h"
 #include "plan/BuildPlans.h"
 #include "plan/FormulaNameDispatch.h"
 #include "plan/PlanManager.h"
 #include "plan/PlanReplay.h"
 #include "plan/PlanScoreboard.h"
 #include "tests/support/RecordingMessageBoxes.h"
+#include "text/GbkLiteral.h"
+#include "text/GbkString.h"
 
 namespace k3 {
 namespace {
@@ -59,19 +59,18 @@ std::vector<std::pair<int, int>> replayedCounts(const std::string& planner, int 
   return counts;
 }
 
-TEST(PlanScoreboardTest, EveryCellEqualsAFullReplayOfThatPlannerAndLength) {
-  // Starts mid-day and crosses two day ends, where sequence numbers wrap from 082 to 001,
-  // and misses three issues, whose plans' windows pass without their draw.
-  DrawHistory history = makeHistory(243, 40);
-  for (int missing : {200, 120, 119}) history.erase(history.begin() + missing);
+// Every cell of a board fed `history` draw by draw against a full replay of its planner and
+// plan length.
+void expectEveryCellEqualsAFullReplay(const DrawHistory& history, const char* what) {
   PlanScoreboard board = builtInBoard();
   ASSERT_EQ(board.error(), "");
   board.addHistory(history);
   ASSERT_EQ(board.plannerCount(), 8);
   ASSERT_EQ(board.formulaCount(), 16);
-  EXPECT_EQ(board.drawCount(), 240);
+  EXPECT_EQ(board.drawCount(), static_cast<int>(history.size())) << what;
 
   const std::vector<std::string> planners = gbkSplit(AppInfo::builtIn().plannerNames, " ");
+  int differing = 0;
   for (int length = 1; length <= 3; ++length) {
     const std::vector<ScoreRow> rows = board.rows(length);
     ASSERT_EQ(rows.size(), 128u);
@@ -80,11 +79,43 @@ TEST(PlanScoreboardTest, EveryCellEqualsAFullReplayOfThatPlannerAndLength) {
       for (std::size_t f = 0; f < expected.size(); ++f) {
         const ScoreRow& row = rows[p * 16 + f];
         EXPECT_EQ(row.planner, planners[p]);
-        EXPECT_EQ(row.closed, expected[f].first) << "planner " << p << " formula " << f << " length " << length;
-        EXPECT_EQ(row.hits, expected[f].second) << "planner " << p << " formula " << f << " length " << length;
+        differing += row.closed != expected[f].first || row.hits != expected[f].second;
       }
     }
   }
+  EXPECT_EQ(differing, 0) << what << ": cells of 384 that differ from a full replay";
+}
+
+// Newest first: the draws from index `from` up to `to` (excluded) taken out.
+DrawHistory without(DrawHistory history, std::size_t from, std::size_t to) {
+  history.erase(history.begin() + static_cast<std::ptrdiff_t>(from), history.begin() + static_cast<std::ptrdiff_t>(to));
+  return history;
+}
+
+TEST(PlanScoreboardTest, EveryCellEqualsAFullReplayOfThatPlannerAndLength) {
+  // 300 draws from 20261201-040: index i (newest first) is draw number 338 - i of the run.
+  const DrawHistory full = makeHistory(300, 40);
+  // 81 draws missed: the draw after the gap has the issue number of the one before it, a day
+  // later, so the plans it opens cover the same issue numbers as the one the gap closed.
+  const DrawHistory dayMissed = without(full, 100, 181);
+  DrawHistory sameForecasts = dayMissed;
+  // The same dice too: every such plan also has the forecast of the one the gap closed.
+  sameForecasts[99].numbers = sameForecasts[100].numbers;
+  sameForecasts[99].drawValue = sameForecasts[100].drawValue;
+  DrawHistory fewMissed = makeHistory(243, 40);
+  for (int missing : {200, 120, 119}) fewMissed.erase(fewMissed.begin() + missing);
+  const struct {
+    const char* what;
+    DrawHistory history;
+  } cases[] = {
+      // Starts mid-day and crosses day ends, where sequence numbers wrap from 082 to 001.
+      {"no draw missed", full},
+      {"three issues missed, whose plans' windows pass without their draw", fewMissed},
+      {"a day's draws missed, up to the same issue the next day", dayMissed},
+      {"the same, and the draw after the gap with the dice of the one before it", sameForecasts},
+      {"the calendar day 20261202 missed", without(full, 175, 257)},
+  };
+  for (const auto& c : cases) expectEveryCellEqualsAFullReplay(c.history, c.what);
 }
 
 TEST(PlanScoreboardTest, RowsCarryTheChanceAndMarkOnlyCountsOutsideItsInterval) {
@@ -114,7 +145,16 @@ TEST(PlanScoreboardTest, ClearStartsAgainAndBadDrawsCountNothing) {
   const std::vector<ScoreRow> once = board.rows(2);
   EXPECT_FALSE(board.addDraw(DrawRecord{"20261203", "001", "", "1,2", 3}));
   EXPECT_FALSE(board.addDraw(DrawRecord{"20261203", "001", "", "1,2,3", 0}));
+  // Plans are told apart by their full issues, and graded draw after draw: a draw without a
+  // date, the newest draw again and an older one are refused.
+  EXPECT_FALSE(board.addDraw(DrawRecord{"", "031", "", "1,2,3", 6}));
+  EXPECT_FALSE(board.addDraw(DrawRecord{"20261201", "030", "", "1,2,3", 6}));
+  EXPECT_FALSE(board.addDraw(DrawRecord{"20261130", "031", "", "1,2,3", 6}));
   EXPECT_EQ(board.drawCount(), 30);
+  for (std::size_t i = 0; i < once.size(); ++i) {
+    EXPECT_EQ(board.rows(2)[i].closed, once[i].closed);
+    EXPECT_EQ(board.rows(2)[i].hits, once[i].hits);
+  }
   board.clear();
   EXPECT_EQ(board.drawCount(), 0);
   EXPECT_EQ(board.rows(2)[5].closed, 0);

@@ -35,6 +35,7 @@ TEST(DrawCsv, AcceptsWhatSpreadsheetsWrite) {
   ASSERT_EQ(read.draws.size(), 2u);
   EXPECT_EQ(read.draws[0], makeDraw("20261211", 41, {2, 5, 6}));
   EXPECT_EQ(read.draws[1].issueText(), "001");
+  EXPECT_EQ(read.lines, (std::vector<int>{2, 4}));  // blank lines counted, for messages about a row
 }
 
 TEST(DrawCsv, ReportsEveryBadRowByLine) {

@@ -46,6 +46,33 @@ grep -q '^红马计划  和值大小 .* 87\.5% ' "$work/lines-3" && grep -q '^�
   fail "standard input, three issues by default"
 "$k3plan" --scoreboard --help | grep -q "usage: k3plan --scoreboard" && ok "help" || fail "help"
 
+# The order of the draws: draw lines newest first, the CSV oldest first as `k3drawd export`
+# writes it.  Any other order is refused at the first line out of place, nothing graded.
+swap() { awk -v a="$2" 'NR == a { held = $0; next } { print } NR == a + 1 { print held }' "$1"; }
+tac "$sample" >"$work/lines-oldest-first.txt"
+swap "$sample" 10 >"$work/lines-swapped.txt"
+{ echo "prefix,issue,draw_time,dice1,dice2,dice3"; tail -n +2 "$work/export.csv" | tac; } >"$work/csv-newest-first.csv"
+swap "$work/export.csv" 11 >"$work/csv-swapped.csv"
+swap "$work/export.csv" 122 >"$work/csv-last-swapped.csv"
+while IFS=';' read -r name file expected; do
+  if [ "$expected" = graded ]; then
+    "$k3plan" --scoreboard --draws "$file" >"$work/out" 2>"$work/err"
+    status=$?
+    [ $status -eq 0 ] && [ "$(grep -c '计划  ' "$work/out")" -eq 128 ] && grep -q '共 122 期开奖' "$work/out" &&
+      ok "order: $name" || fail "order: $name (status $status, stderr: $(cat "$work/err"))"
+  else
+    expect_refusal "order: $name" "$expected" --draws "$file"
+  fi
+done <<CASES
+draw lines, newest first;$sample;graded
+draw lines, oldest first;$work/lines-oldest-first.txt;line 2: the draw is newer than the one on line 1
+draw lines, one pair swapped;$work/lines-swapped.txt;line 11: the draw is newer than the one on line 10
+CSV, oldest first;$work/export.csv;graded
+CSV, newest first;$work/csv-newest-first.csv;line 3: .*older than .* on line 2
+CSV, one pair swapped;$work/csv-swapped.csv;line 12: .*older than .* on line 11
+CSV, the last two swapped;$work/csv-last-swapped.csv;line 123: .*older than .* on line 122
+CASES
+
 printf 'prefix,issue,draw_time,dice1,dice2,dice3\n20261211,041,2026-12-11 15:20:00,2,7,6\n' >"$work/bad.csv"
 expect_refusal "CSV with a die of 7" "line 2" --draws "$work/bad.csv"
 printf '20261211|+|041|+|2026-12-11 15:20:00|+|2,5,6\n' >"$work/short.txt"

@@ -1,17 +1,20 @@
 #include "tools/k3plan/ScoreboardCommand.h"
 
+#include <cstdint>
 #include <cstdio>
 #include <fstream>
 #include <iostream>
 #include <iterator>
+#include <optional>
 #include <sstream>
 
 #include "core/AppInfo.h"
-#include "text/Gbk.h"
-#include "text/GbkLiteral.h"
+#include "plan/IssueOrder.h"
 #include "plan/PlanScoreboard.h"
 #include "service/DrawCsv.h"
 #include "service/TrendCache.h"
+#include "text/Gbk.h"
+#include "text/GbkLiteral.h"
 #include "tools/k3plan/DrawLines.h"
 #include "tools/k3plan/InputFile.h"
 
@@ -24,7 +27,7 @@ constexpr char kUsage[] =
     "usage: k3plan --scoreboard [--periods N] [--draws FILE]\n"
     "  Prints every planner's hit rate with every formula beside the exact chance of a hit\n"
     "  and the 95% interval chance alone gives, for the draws in FILE (or standard input):\n"
-    "  k3plan's draw lines, newest first, or the CSV of `k3drawd export`.\n"
+    "  k3plan's draw lines, newest first, or the CSV of `k3drawd export`, oldest first.\n"
     "  --periods N      issues per plan, 1 to 3 (default 3)\n";
 
 int fail(const std::string& message) {
@@ -32,11 +35,32 @@ int fail(const std::string& message) {
   return kBadInput;
 }
 
+// The CSV is oldest first, as export writes it; read the other way round every plan would be
+// graded against the draws before it.  Empty when each draw is newer than the one before.
+std::string csvOrderError(const drawd::DrawCsvImport& csv) {
+  std::optional<std::int64_t> previous;
+  for (std::size_t i = 0; i < csv.draws.size(); ++i) {
+    const drawd::Draw& draw = csv.draws[i];
+    const std::optional<std::int64_t> ordinal = issueOrdinal(draw.prefix, draw.issueText());
+    if (!ordinal) return "line " + std::to_string(csv.lines[i]) + ": the issue is not one of the draw's day";
+    // No issue comes twice (the parser refuses that), so out of order is older.
+    if (previous && *ordinal <= *previous) {
+      const drawd::Draw& before = csv.draws[i - 1];
+      return "line " + std::to_string(csv.lines[i]) + ": the draw " + draw.prefix + "-" + draw.issueText() +
+             " is older than " + before.prefix + "-" + before.issueText() + " on line " +
+             std::to_string(csv.lines[i - 1]) + " (the CSV is oldest first, as k3drawd export writes it)";
+    }
+    previous = ordinal;
+  }
+  return {};
+}
+
 // The draws of either file form, newest first; an error naming the line otherwise.
 std::string readHistory(const std::string& text, DrawHistory& history) {
   if (text.starts_with(drawd::kDrawCsvHeader)) {
     const drawd::DrawCsvImport csv = drawd::parseDrawCsv(text);
     if (!csv.errors.empty()) return csv.errors.front();
+    if (const std::string error = csvOrderError(csv); !error.empty()) return error;
     for (auto draw = csv.draws.rbegin(); draw != csv.draws.rend(); ++draw)
       history.push_back(drawd::drawRecordOf(*draw));
     return {};
