@@ -227,6 +227,28 @@ TEST_F(TransportTest, CallRawHandsBackTheReplyInGbkAndTheRandomNumber) {
   EXPECT_EQ(replyText, "");
 }
 
+// One call's bytes on the wire, as deployed services send and expect them: worked out by hand
+// from the protocol's rules, never taken from this code's output.
+TEST_F(TransportTest, TheBytesOfOneCallOnTheWire) {
+  service.handshakeScript.push_back(FakeDataService::ok(R"({"errcode":"0","msg":"","data":"7691C8D4EF1B"})"));
+  // {"version":"1.0.3","seo":"快3计划"} in UTF-8 under the random number 6456.
+  service.callScript.push_back(FakeDataService::ok(
+      R"({"errcode":"0","msg":"","data":"5BE4A2E3936F1E9E1BBACB3F7C66B0FD164CC70AE90DCE2A88779C838241C15619880F947E3)"
+      R"(2367E6A585B9D08B08702A5680C2BB3906297B155628F2BD334D23C7259DD9E3941B057EBCA73"})"));
+
+  ASSERT_TRUE(transport.call(reply, "newestdraw"));
+  ASSERT_EQ(service.posts.size(), 2u);
+  EXPECT_EQ(
+      service.posts[1].body,
+      "DATA=2B46F531B3EB460023F02D248A166005FCB9F51D9BDBA2BE3FD8CCECD5F00640348BD573A8D339C5211AA4AB7B8568CA24BA"
+      "541D44444BB699AD20889D024254B688F0396AC6339B8CA7765C733D27095B08516EC4B7374898D448508C26F9C5DBC90FFE0B58746E"
+      "68C559753D91FEB33A9BA29685B7A28C33726CA42AC9721EB758FA9556820CC778A4CF8708A0F9A94ED0B63A302222C80789A2B8D4EB"
+      "8C8376BEC56D8EE683BE6F12122C3122CCBCDE850CC46EE797DAAC5330E6F728736CD23D23CA9E2D9463F402891F9293285D0E1D1AC4"
+      "29CF53F6E3EB61B60A7C2A5CC13D9969");
+  EXPECT_EQ(reply.getMemberText("version"), "1.0.3");
+  EXPECT_EQ(reply.getMemberText("seo"), "快3计划"_gbk);
+}
+
 TEST(Transport, WithoutAnAddressNothingIsExchanged) {
   FakeDataService service;
   test::FakeClock clock;

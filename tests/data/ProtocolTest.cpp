@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <utility>
 
 #include "text/GbkLiteral.h"
 #include "data/protocol/Envelope.h"
@@ -79,6 +80,47 @@ TEST(Envelope, BothSidesAgree) {
   const std::string data = "{\"data\":\"20261211| |041\"}";
   for (long long rand : {0LL, 7LL, 9999LL}) EXPECT_EQ(decryptReplyData(encryptReplyData(data, rand), rand), data);
   EXPECT_NE(decryptReplyData(encryptReplyData(data, 7), 8), data);
+}
+
+// The bytes every deployed client and service exchange.  Worked out once by hand, with an RC4
+// of its own, from the protocol's rules and its two secrets; never taken from this code's
+// output.  A change here breaks every client in the field.
+TEST(WireFormat, ReplyKeysOfKnownRandomNumbers) {
+  const std::pair<long long, const char*> cases[] = {
+      {0, "0"}, {1, "7919"}, {42, "332598"}, {6456, "51125064"}, {9999, "79182081"},
+  };
+  for (const auto& [rand, key] : cases) EXPECT_EQ(replyKey(rand), key) << rand;
+}
+
+TEST(WireFormat, HandshakeRequestAndReplyBytes) {
+  const std::string callKey = "k3Xq81";
+  EXPECT_EQ(encipherCallKey(callKey), "7691C8D4EF1B");
+  EXPECT_EQ(decipherCallKey("7691C8D4EF1B"), callKey);
+
+  // A newest-draw call with the random number 6456, escaped as the client sends it.
+  const std::string request =
+      "%7B%22rand%22%3A%226456%22%2C%22funname%22%3A%22newestdraw%22%2C%22appid%22%3A%221001%22%2C%22param%22%3A%5B%"
+      "5D%7D";
+  const std::string requestHex =
+      "2B46F531B3EB460023F02D248A166005FCB9F51D9BDBA2BE3FD8CCECD5F00640348BD573A8D339C5211AA4AB7B8568CA24BA541D44444BB6"
+      "99AD20889D024254B688F0396AC6339B8CA7765C733D27095B08516EC4B7374898D448508C26F9C5DBC90FFE0B58746E68C559753D91FEB3"
+      "3A9BA29685B7A28C33726CA42AC9721EB758FA9556820CC778A4CF8708A0F9A94ED0B63A302222C80789A2B8D4EB8C8376BEC56D8EE683BE"
+      "6F12122C3122CCBCDE850CC46EE797DAAC5330E6F728736CD23D23CA9E2D9463F402891F9293285D0E1D1AC429CF53F6E3EB61B60A7C2A5C"
+      "C13D9969";
+  EXPECT_EQ(encryptRequest(request, callKey), requestHex);
+  EXPECT_EQ(decryptRequest(requestHex, callKey), request);
+
+  // Reply data in UTF-8, for three random numbers.
+  const std::string data = R"({"data":"20261211| |041"})";
+  const std::pair<long long, const char*> replies[] = {
+      {0, "5B91A5E1941819EC1FB5BF4B7916B6F81038B2789A0FCC288F059EF1F53ABB221DFC0A940A473D7C185C5C997DB7860AA068"},
+      {7, "2FE3D392911C1EEA6BB2BE330C64B58A673CC17AEE7BBE2C8805EEF4813FB62467F97FE0083C33781B5A599E77B5FA02D56F"},
+      {9999, "5C95D1E7EE691FE465C6BD497C16C48F183FC37EEB7ECB2F8D069EF5854EB2501EF978E0094535781B2D2AEC7DBBFC0BA36D"},
+  };
+  for (const auto& [rand, hex] : replies) {
+    EXPECT_EQ(decryptReplyData(hex, rand), data) << rand;
+    EXPECT_EQ(encryptReplyData(data, rand), hex) << rand;
+  }
 }
 
 }  // namespace
