@@ -3,7 +3,6 @@
 #include <cstddef>
 #include <utility>
 
-#include "text/Cp936.h"
 #include "text/GbkString.h"
 
 namespace k3 {
@@ -79,20 +78,14 @@ bool fillDrawPair(const std::vector<std::string>& items, DrawPair& pair) {
   return true;
 }
 
-std::string issueFromNewestIssueText(std::string_view text) {
-  while (!text.empty() && (text.back() == ' ' || text.back() == '\t' || text.back() == '\r' || text.back() == '\n')) {
-    text.remove_suffix(1);
-  }
-  // GBK cannot be read backwards, so walk the characters from the start.
-  std::vector<std::size_t> starts;
-  for (std::size_t at = 0; at < text.size();) {
-    starts.push_back(at);
-    const bool pair = cp936::isLeadByte(static_cast<unsigned char>(text[at])) && at + 1 < text.size() &&
-                      cp936::isTrailByte(static_cast<unsigned char>(text[at + 1]));
-    at += pair ? 2 : 1;
-  }
-  if (starts.size() <= kIssueLength) return std::string(text);
-  return std::string(text.substr(starts[starts.size() - kIssueLength]));
+bool newestIssueNames(std::string_view text, const DrawRecord& draw) {
+  const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
+  while (!text.empty() && blank(text.back())) text.remove_suffix(1);
+  while (!text.empty() && blank(text.front())) text.remove_prefix(1);
+  if (text.size() <= kIssueLength && !text.empty()) return text == draw.issue;
+  // The same number a day of draws later is another draw: the date counts as much.
+  return text.size() == draw.issuePrefix.size() + draw.issue.size() && text.starts_with(draw.issuePrefix) &&
+         text.ends_with(draw.issue);
 }
 
 }  // namespace k3

@@ -33,8 +33,9 @@ std::vector<std::string> splitNewestDrawItems(std::string_view text);
 // `next` keep their values.  False, and the pair unchanged, unless there are exactly 8 items.
 bool fillDrawPair(const std::vector<std::string>& items, DrawPair& pair);
 
-// The issue proper of the newest-issue text: its last three characters, all of it when
-// shorter.  Trailing blanks and line ends of the body are not part of the number.
-std::string issueFromNewestIssueText(std::string_view text);
+// Whether the newest-issue text names `draw`: its date and number ("20261211041"), blanks and
+// line ends around it ignored.  A text of three characters at most is taken for the number
+// alone (a service that leaves the date out), and then only the number can be compared.
+bool newestIssueNames(std::string_view text, const DrawRecord& draw);
 
 }  // namespace k3

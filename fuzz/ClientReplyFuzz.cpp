@@ -28,7 +28,7 @@ void readDrawFormats(const std::string& input) {
   for (int row = 0; row <= table.rows() + 1; ++row) k3::drawRecordFromRow(table, row);
   k3::DrawPair pair;
   k3::fillDrawPair(k3::splitNewestDrawItems(input), pair);
-  k3::issueFromNewestIssueText(input);
+  k3::newestIssueNames(input, pair.latest);
   k3::parseDateTimeText(input);
 }
 

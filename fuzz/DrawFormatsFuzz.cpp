@@ -20,6 +20,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const auto items = k3::splitNewestDrawItems(text);
   k3::DrawPair pair;
   if (k3::fillDrawPair(items, pair) != (items.size() == 8)) std::abort();
-  if (k3::issueFromNewestIssueText(text).size() > 6) std::abort();  // three GBK characters at most
+  k3::newestIssueNames(text, pair.latest);
   return 0;
 }

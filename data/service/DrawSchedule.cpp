@@ -2,9 +2,9 @@
 
 #include <vector>
 
-#include "text/GbkLiteral.h"
 #include "data/DrawFormats.h"
 #include "data/service/DateTimeText.h"
+#include "text/GbkLiteral.h"
 
 namespace k3 {
 namespace {
@@ -42,7 +42,7 @@ bool DrawSchedule::pollNewDraw(DrawPair& pair) {
   {
     BusyFlag busy(pollBusy_);
     const std::string newestIssue = client_->newestIssue();
-    if (issueFromNewestIssueText(newestIssue) == stored_.latest.issue) {
+    if (newestIssueNames(newestIssue, stored_.latest)) {
       lastPollFailed_ = newestIssue.empty();
       return false;
     }
@@ -50,8 +50,9 @@ bool DrawSchedule::pollNewDraw(DrawPair& pair) {
     if (lastPollFailed_) return false;
   }
   lastPollTime_ = serverClock_->now();
-  // The newest issue moved on, but the service has not published that draw yet.
-  if (pair.latest.issue == stored_.latest.issue) return false;
+  // The newest issue moved on, but the service has not published that draw yet.  The date
+  // counts: the same number a day of draws later is a new draw.
+  if (pair.latest.issuePrefix == stored_.latest.issuePrefix && pair.latest.issue == stored_.latest.issue) return false;
   stored_ = pair;
   // A draw time that does not read as one leaves no time to wait for: polls go on 6 s apart.
   nextDrawTime_ = localTimeToUnix(stored_.next.drawTime).value_or(0);

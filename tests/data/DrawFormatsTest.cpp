@@ -3,9 +3,9 @@
 #include <string>
 #include <vector>
 
-#include "text/GbkLiteral.h"
 #include "data/DrawFormats.h"
 #include "data/DrawHistory.h"
+#include "text/GbkLiteral.h"
 
 namespace k3 {
 namespace {
@@ -181,19 +181,22 @@ TEST(FillDrawPair, OtherItemCountsChangeNothing) {
   }
 }
 
-TEST(IssueFromNewestIssueText, LastThreeCharacters) {
+// The newest-issue text names a draw by date and number: the same number a day of draws later
+// is another draw.  A service that writes the number alone can only be matched by number.
+TEST(NewestIssueNames, TheFullIssue) {
+  const DrawRecord draw{"20261211", "041", "2026-12-11 15:20:00", "2,5,6", 13};
   struct Case {
-    std::string text, issue;
+    std::string text;
+    bool names;
   } cases[] = {
-      {"20240315041", "041"},
-      {"041", "041"},
-      {"41", "41"},
-      {"", ""},
-      {"20240315041\r\n", "041"},
-      {"20240315041 ", "041"},
-      {"第041期"_gbk, "41期"_gbk},
+      {"20261211041", true},  {"20261211041\r\n", true}, {" 20261211041 ", true}, {"041", true}, {"20261212041", false},
+      {"20261211042", false}, {"20251211041", false},    {"1211041", false},      {"", false},   {"41", false},
+      {"第041期"_gbk, false},
   };
-  for (const auto& c : cases) EXPECT_EQ(issueFromNewestIssueText(c.text), c.issue) << c.text;
+  for (const auto& c : cases) EXPECT_EQ(newestIssueNames(c.text, draw), c.names) << c.text;
+  // Before the first draw nothing is stored, and only an unread issue matches that.
+  EXPECT_TRUE(newestIssueNames("", DrawRecord{}));
+  EXPECT_FALSE(newestIssueNames("20261211041", DrawRecord{}));
 }
 
 TEST(DrawHistory, CreatedFromATableWithExactlyTheCountAskedFor) {

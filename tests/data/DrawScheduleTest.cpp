@@ -3,12 +3,12 @@
 #include <string>
 #include <vector>
 
-#include "text/GbkLiteral.h"
 #include "data/service/DataServiceClient.h"
 #include "data/service/DrawSchedule.h"
 #include "data/service/ServerClock.h"
 #include "tests/support/FakeClock.h"
 #include "tests/support/FakeDataService.h"
+#include "text/GbkLiteral.h"
 
 namespace k3 {
 namespace {
@@ -124,6 +124,29 @@ TEST_F(ScheduleTest, NewIssueWithTheOldDrawIsTriedAgainSixSecondsLater) {
   clock.advance(1);
   EXPECT_TRUE(schedule.pollNewDraw(pair));
   EXPECT_EQ(pair.latest.issue, "042");
+}
+
+// A sleep that ends a day of draws later, on the same issue number: a new draw all the same.
+TEST_F(ScheduleTest, TheSameNumberADayLaterIsANewDraw) {
+  ASSERT_TRUE(schedule.pollNewDraw(pair));
+  clock.unix = k1520 + 86400 + 30;
+  publish("20261212041", "20261212| |041| |2026-12-12 15:20:00| |4,4,6| |14| |20261212| |042| |2026-12-12 15:30:00");
+  ASSERT_TRUE(schedule.pollNewDraw(pair));
+  EXPECT_EQ(pair.latest, (DrawRecord{"20261212", "041", "2026-12-12 15:20:00", "4,4,6", 14}));
+  EXPECT_EQ(schedule.stored().latest, pair.latest);
+  EXPECT_EQ(schedule.nextDrawTime(), k1530 + 86400);
+}
+
+// The newest issue has moved on to the next day's 041, but "newestdraw" still hands out the
+// day before's: that draw is no new one.
+TEST_F(ScheduleTest, TheSameNumberOfTheDayBeforeIsNoNewDraw) {
+  ASSERT_TRUE(schedule.pollNewDraw(pair));
+  clock.unix = k1520 + 86400 + 30;
+  service.newestIssueReply = FakeDataService::ok("20261212041");
+  EXPECT_FALSE(schedule.pollNewDraw(pair));
+  EXPECT_EQ(service.callCount("newestdraw"), 2) << "the new issue is asked for";
+  EXPECT_EQ(schedule.stored().latest.issuePrefix, "20261211");
+  EXPECT_EQ(schedule.nextDrawTime(), k1530);
 }
 
 TEST_F(ScheduleTest, NestedPollIsRefusedWhileOneIsUnderWay) {

@@ -215,6 +215,17 @@ TEST_F(MissedDrawsTest, DrawsMissedOverMidnightAreLoadedAgain) {
   expectCaughtUp(93);
 }
 
+// A sleep of a day of draws that wakes on the same issue number: the draw is a new one, and
+// the day of draws missed comes with it.
+TEST_F(MissedDrawsTest, TheSameNumberADayLaterIsANewDraw) {
+  publish(41 + kIssuesPerDay, 132);
+  untilADrawArrives();
+  EXPECT_EQ(lastSelectCount(), "132");
+  EXPECT_EQ(rig.objects.first.drawHistory->front().issuePrefix, "20261212");
+  expectCaughtUp(132);
+  EXPECT_EQ(rig.groupSend.sends, 1);
+}
+
 TEST_F(MissedDrawsTest, OlderDrawsThanTheServiceListsAreKept) {
   publish(44, 20);  // a service that lists fewer draws than asked
   untilADrawArrives();
