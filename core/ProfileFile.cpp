@@ -4,6 +4,7 @@
 
 #include "core/IniText.h"
 #include "platform/FileSystem.h"
+#include "platform/ReplaceFileContents.h"
 
 namespace k3 {
 
@@ -21,7 +22,7 @@ bool writeProfileString(FileSystem& files, const std::string& path, std::string_
   if (!bytes && files.fileExists(path)) return false;
   IniText ini(bytes.value_or(std::string()));
   ini.setValue(section, key, value);
-  return files.writeFile(path, ini.text());
+  return replaceFileContents(files, path, ini.text());
 }
 
 }  // namespace k3

@@ -14,8 +14,9 @@ class FileSystem;
 std::string readProfileString(FileSystem& files, const std::string& path, std::string_view section,
                               std::string_view key, const std::string& defaultValue);
 
-// Creates the file, section or key as needed; the rest of the file is kept.  False when the
-// file could not be written, or could not be read and so must not be replaced.
+// Creates the file, section or key as needed; the rest of the file is kept.  The file is
+// replaced in one step, so a write that fails (a full disk) leaves it as it was.  False when
+// the file could not be written, or could not be read and so must not be replaced.
 bool writeProfileString(FileSystem& files, const std::string& path, std::string_view section, std::string_view key,
                         std::string_view value);
 

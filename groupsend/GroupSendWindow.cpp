@@ -10,6 +10,7 @@
 #include "platform/Clock.h"
 #include "platform/FileSystem.h"
 #include "platform/MessageBoxes.h"
+#include "platform/ReplaceFileContents.h"
 
 namespace k3 {
 namespace {
@@ -63,8 +64,9 @@ void GroupSendWindow::loadClosingWords() {
 }
 
 void GroupSendWindow::saveClosingWords() {
-  // The whole file is the text, byte for byte; a failed write leaves nothing to report.
-  files_->writeFile(closingWordsPath_, ui_->text(control("编辑框2"_gbk)));
+  // The whole file is the text, byte for byte; a failed write keeps the old words and leaves
+  // nothing to report.
+  replaceFileContents(*files_, closingWordsPath_, ui_->text(control("编辑框2"_gbk)));
 }
 
 void GroupSendWindow::writeOption(const std::string& key, bool on) {

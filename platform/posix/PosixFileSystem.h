@@ -13,6 +13,9 @@ class PosixFileSystem : public FileSystem {
   bool deleteFile(const std::string& path) override;
   std::optional<std::string> readFile(const std::string& path) override;
   bool writeFile(const std::string& path, const std::string& bytes) override;
+  std::optional<std::string> writeFileBeside(const std::string& path, const std::string& bytes) override;
+  // rename(2), after the new file took the old one's permissions.
+  bool replaceFile(const std::string& replacement, const std::string& target) override;
   // Linux has no hidden attribute (a leading dot would rename the file): nothing to do.
   bool setHidden(const std::string& path) override;
 

@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <atomic>
 #include <vector>
 
 #include "platform/win32/WideText.h"
@@ -144,6 +145,57 @@ bool Win32FileSystem::appendFile(const std::string& path, const std::string& byt
     return false;
   }
   return writeAll(file.get(), bytes);
+}
+
+std::optional<std::string> Win32FileSystem::writeFileBeside(const std::string& path, const std::string& bytes) {
+  static std::atomic<unsigned> counter{0};
+  // The process and a counter make the name; CREATE_NEW makes sure it is no one else's file.
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    const std::string name =
+        path + "." + std::to_string(::GetCurrentProcessId()) + "-" + std::to_string(++counter) + ".tmp";
+    const std::wstring wideName = toWide(name);
+    UniqueHandle file(
+        ::CreateFileW(wideName.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!file.valid()) {
+      if (::GetLastError() == ERROR_FILE_EXISTS) continue;
+      logLastError(L"CreateFileW for a new file");
+      return std::nullopt;
+    }
+    // On the disk before it takes the old file's place: after a power cut the old name must
+    // not stand for a file whose bytes never got there.
+    bool written = writeAll(file.get(), bytes);
+    if (written && !::FlushFileBuffers(file.get())) {
+      logLastError(L"FlushFileBuffers");
+      written = false;
+    }
+    file.reset();
+    if (written) return name;
+    if (!::DeleteFileW(wideName.c_str())) logLastError(L"DeleteFileW of a part written");
+    return std::nullopt;
+  }
+  return std::nullopt;
+}
+
+bool Win32FileSystem::replaceFile(const std::string& replacement, const std::string& target) {
+  const std::wstring from = toWide(replacement);
+  const std::wstring to = toWide(target);
+  const DWORD attributes = ::GetFileAttributesW(to.c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES) {
+    if (::MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) return true;
+    logLastError(L"MoveFileExW");
+    return false;
+  }
+  if (attributes & FILE_ATTRIBUTE_DIRECTORY) return false;
+  // The new file is hidden before it takes the name, so the settings never show for a moment.
+  if ((attributes & FILE_ATTRIBUTE_HIDDEN) && !::SetFileAttributesW(from.c_str(), FILE_ATTRIBUTE_HIDDEN)) {
+    logLastError(L"SetFileAttributesW of the replacement");
+    return false;
+  }
+  if (::ReplaceFileW(to.c_str(), from.c_str(), nullptr, REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr, nullptr)) {
+    return true;
+  }
+  logLastError(L"ReplaceFileW");
+  return false;
 }
 
 bool Win32FileSystem::setHidden(const std::string& path) {

@@ -18,6 +18,10 @@ class Win32FileSystem : public FileSystem {
   std::optional<std::string> readFile(const std::string& path) override;
   bool writeFile(const std::string& path, const std::string& bytes) override;
   bool appendFile(const std::string& path, const std::string& bytes) override;
+  std::optional<std::string> writeFileBeside(const std::string& path, const std::string& bytes) override;
+  // ReplaceFileW over an existing file, which keeps its identity (creation time, security);
+  // MoveFileExW with write-through where there is none.
+  bool replaceFile(const std::string& replacement, const std::string& target) override;
   bool setHidden(const std::string& path) override;
 };
 

@@ -55,7 +55,29 @@ TEST_F(SettingsFileTest, AFailedWriteIsIgnoredAndLosesNothing) {
   files.readOnly.insert(path);
   settings.writeSetting("公式期数"_gbk, "1");
   EXPECT_EQ(files.files.at(path), before);
+  EXPECT_EQ(files.files.size(), 1u) << "a temporary file was left beside it";
   EXPECT_EQ(settings.readSetting("公式期数"_gbk, "3"), "2");
+}
+
+TEST_F(SettingsFileTest, AWriteThatStopsHalfWayLeavesTheOldFileWhole) {
+  std::string before = "[曜衡安徽快3全能版]\r\n图片群发=真\r\n带上开奖号=假\r\n[曜衡江苏快3全能版]\r\n"_gbk;
+  for (int key = 0; before.size() < 586; ++key)
+    before += "备注"_gbk + std::to_string(key) + "=一二三四五六七八九十\r\n"_gbk;
+  files.files[path] = before;
+  files.diskFullAfter = 200;
+
+  settings.writeSetting("公式期数"_gbk, "1");
+  EXPECT_EQ(files.files.at(path), before);
+  EXPECT_EQ(files.files.size(), 1u) << "a temporary file was left beside it";
+  EXPECT_FALSE(writeProfileString(files, path, "曜衡安徽快3全能版"_gbk, "图片群发"_gbk, "假"_gbk));
+  EXPECT_EQ(files.files.at(path), before);
+
+  files.diskFullAfter.reset();
+  settings.writeSetting("公式期数"_gbk, "1");
+  EXPECT_EQ(settings.readSetting("公式期数"_gbk, "3"), "1");
+  EXPECT_EQ(readProfileString(files, path, "曜衡安徽快3全能版"_gbk, "带上开奖号"_gbk, ""), "假"_gbk);
+  EXPECT_EQ(files.files.at(path).substr(0, before.size()), before);
+  EXPECT_EQ(files.files.size(), 1u);
 }
 
 TEST_F(SettingsFileTest, AFileThatCannotBeReadIsNotWrittenOver) {

@@ -166,6 +166,18 @@ TEST_F(GroupSendWindowTest, OptionsAndClosingWordsComeFromTheirFilesAndGoBack) {
   EXPECT_EQ(ui.text(control("编辑框2"_gbk)), "这里添加你的结束语……"_gbk);
 }
 
+TEST_F(GroupSendWindowTest, ClosingWordsThatCannotBeSavedWholeKeepTheOldOnes) {
+  files.files[kClosingWords] = "祝大家好运，下期再见\r\n"_gbk;
+  openWindow();
+  files.diskFullAfter = 4;
+  ui.setText(control("编辑框2"_gbk), "新的结束语，比原来的长一些"_gbk);
+  ui.click(control("超级按钮_保存"_gbk));
+  EXPECT_EQ(files.files[kClosingWords], "祝大家好运，下期再见\r\n"_gbk);
+  for (const auto& [path, bytes] : files.files) {
+    EXPECT_EQ(path.find(kClosingWords + "."), std::string::npos) << "left beside it: " << path;
+  }
+}
+
 TEST_F(GroupSendWindowTest, StartingNeedsAChosenPlanAndASelectedChatWindow) {
   struct Case {
     const char* what;

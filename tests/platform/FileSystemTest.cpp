@@ -1,11 +1,16 @@
 // What the program relies on from the file system, checked against the real one of each
-// build: GBK paths with '\' separators, whole-file reads and writes, existence and deletion.
+// build: GBK paths with '\' separators, whole-file reads and writes, replacing a file in one
+// step, existence and deletion.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
+#include <vector>
 
+#include "platform/ReplaceFileContents.h"
 #include "text/GbkLiteral.h"
 #include "tests/platform/MakeFileSystem.h"
 #include "tests/platform/TempFolder.h"
@@ -18,6 +23,13 @@ namespace fs = std::filesystem;
 std::string contentsOf(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
   return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+std::vector<std::string> namesIn(const fs::path& folder) {
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(folder)) names.push_back(toGbk(entry.path().filename()));
+  std::sort(names.begin(), names.end());
+  return names;
 }
 
 class FileSystemTest : public ::testing::Test {
@@ -77,6 +89,69 @@ TEST_F(FileSystemTest, AHiddenFileCanStillBeReadAndRewritten) {
   EXPECT_EQ(files->readFile(path), "first");
   EXPECT_TRUE(files->writeFile(path, "second, longer"));
   EXPECT_EQ(files->readFile(path), "second, longer");
+}
+
+TEST_F(FileSystemTest, AFileWrittenBesideHasANameOfItsOwnInTheSameFolder) {
+  const std::string path = folder.gbkChild("配置.ini"_gbk);
+  ASSERT_TRUE(files->writeFile(path, "old"));
+
+  const std::optional<std::string> first = files->writeFileBeside(path, "new bytes");
+  const std::optional<std::string> second = files->writeFileBeside(path, std::string(3 * 1024 * 1024, '\x5C'));
+  ASSERT_TRUE(first && second);
+  EXPECT_NE(*first, path);
+  EXPECT_NE(*first, *second);
+  EXPECT_EQ(first->rfind(folder.gbk() + "\\", 0), 0u) << *first;
+  EXPECT_EQ(files->readFile(*first), "new bytes");
+  EXPECT_EQ(files->readFile(*second), std::string(3 * 1024 * 1024, '\x5C'));
+  EXPECT_EQ(files->readFile(path), "old");
+  EXPECT_EQ(namesIn(folder.path()).size(), 3u);
+
+  EXPECT_EQ(files->writeFileBeside(folder.gbkChild("没有的目录\\配置.ini"_gbk), "x"), std::nullopt);
+}
+
+TEST_F(FileSystemTest, ReplacingPutsTheNewFileInTheOldOnesPlace) {
+  const std::string path = folder.gbkChild("配置.ini"_gbk);
+  ASSERT_TRUE(files->writeFile(path, "a much longer first version"));
+  const std::optional<std::string> replacement = files->writeFileBeside(path, "short");
+  ASSERT_TRUE(replacement);
+
+  EXPECT_TRUE(files->replaceFile(*replacement, path));
+  EXPECT_EQ(files->readFile(path), "short");
+  EXPECT_FALSE(files->fileExists(*replacement));
+  EXPECT_EQ(namesIn(folder.path()), std::vector<std::string>{"配置.ini"_gbk});
+
+  // A missing file is created.
+  const std::string fresh = folder.gbkChild("jieshuyu.ini"_gbk);
+  const std::optional<std::string> words = files->writeFileBeside(fresh, "祝大家好运"_gbk);
+  ASSERT_TRUE(words);
+  EXPECT_TRUE(files->replaceFile(*words, fresh));
+  EXPECT_EQ(contentsOf(folder.path() / "jieshuyu.ini"), "祝大家好运"_gbk);
+}
+
+TEST_F(FileSystemTest, AReplacementThatCannotTakeThePlaceChangesNothing) {
+  const std::string path = folder.gbkChild("配置.ini"_gbk);
+  ASSERT_TRUE(files->writeFile(path, "old"));
+  EXPECT_FALSE(files->replaceFile(folder.gbkChild("没有.tmp"_gbk), path));
+  EXPECT_EQ(files->readFile(path), "old");
+
+  fs::create_directories(folder.path() / fromUtf8("目录"));
+  const std::optional<std::string> replacement = files->writeFileBeside(path, "new");
+  ASSERT_TRUE(replacement);
+  EXPECT_FALSE(files->replaceFile(*replacement, folder.gbkChild("目录"_gbk)));
+  EXPECT_TRUE(fs::is_directory(folder.path() / fromUtf8("目录")));
+  EXPECT_EQ(files->readFile(*replacement), "new");
+}
+
+TEST_F(FileSystemTest, ReplacingFileContentsLeavesOnlyTheFile) {
+  const std::string path = folder.gbkChild("配置.ini"_gbk);
+  EXPECT_TRUE(replaceFileContents(*files, path, "[a]\r\n"));
+  EXPECT_TRUE(replaceFileContents(*files, path, "[曜衡江苏快3全能版]\r\n公式期数=2\r\n"_gbk));
+  EXPECT_EQ(files->readFile(path), "[曜衡江苏快3全能版]\r\n公式期数=2\r\n"_gbk);
+  EXPECT_EQ(namesIn(folder.path()), std::vector<std::string>{"配置.ini"_gbk});
+
+  // Into a folder where it cannot go, nothing is created.
+  EXPECT_FALSE(replaceFileContents(*files, folder.gbkChild("目录\\配置.ini"_gbk), "x"));
+  EXPECT_EQ(namesIn(folder.path()), std::vector<std::string>{"配置.ini"_gbk});
 }
 
 TEST_F(FileSystemTest, DeletingRemovesOnlyThatFile) {

@@ -1,8 +1,12 @@
-// The Windows-only side of the file system: the hidden attribute.
+// The Windows-only side of the file system: the hidden and read-only attributes, also across
+// a replacement.
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <filesystem>
+
 #include "text/GbkLiteral.h"
+#include "platform/ReplaceFileContents.h"
 #include "platform/win32/Win32FileSystem.h"
 #include "tests/platform/TempFolder.h"
 
@@ -25,6 +29,35 @@ TEST(Win32FileSystemTest, SetHiddenMarksTheFileHiddenAndRewritingKeepsIt) {
   EXPECT_TRUE(files.writeFile(path, "[b]\r\n"));
   EXPECT_NE(attributesOf(widePath) & FILE_ATTRIBUTE_HIDDEN, 0u);
   EXPECT_EQ(files.readFile(path), "[b]\r\n");
+}
+
+TEST(Win32FileSystemTest, AReplacedFileStaysHiddenAndANewOneIsNotHidden) {
+  TempFolder folder;
+  Win32FileSystem files;
+  const std::string path = folder.gbkChild("配置.ini"_gbk);
+  const auto widePath = folder.path() / fromUtf8("配置.ini");
+  ASSERT_TRUE(replaceFileContents(files, path, "[a]\r\n"));
+  EXPECT_EQ(attributesOf(widePath) & FILE_ATTRIBUTE_HIDDEN, 0u);
+  ASSERT_TRUE(files.setHidden(path));
+
+  EXPECT_TRUE(replaceFileContents(files, path, "[b]\r\nkey=value\r\n"));
+  EXPECT_EQ(files.readFile(path), "[b]\r\nkey=value\r\n");
+  EXPECT_NE(attributesOf(widePath) & FILE_ATTRIBUTE_HIDDEN, 0u);
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.path()), {}), 1);
+}
+
+TEST(Win32FileSystemTest, AReadOnlyFileIsNotReplaced) {
+  TempFolder folder;
+  Win32FileSystem files;
+  const std::string path = folder.gbkChild("配置.ini"_gbk);
+  const auto widePath = folder.path() / fromUtf8("配置.ini");
+  ASSERT_TRUE(files.writeFile(path, "old"));
+  ASSERT_TRUE(::SetFileAttributesW(widePath.c_str(), FILE_ATTRIBUTE_READONLY));
+
+  EXPECT_FALSE(replaceFileContents(files, path, "new"));
+  EXPECT_EQ(files.readFile(path), "old");
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.path()), {}), 1);
+  ::SetFileAttributesW(widePath.c_str(), FILE_ATTRIBUTE_NORMAL);
 }
 
 TEST(Win32FileSystemTest, SetHiddenOnAMissingFileFails) {

@@ -1,6 +1,8 @@
 #pragma once
 // An in-memory file system for tests: paths are plain keys.
+#include <cstddef>
 #include <map>
+#include <optional>
 #include <set>
 #include <string>
 
@@ -24,7 +26,25 @@ class FakeFileSystem : public FileSystem {
   }
   bool writeFile(const std::string& path, const std::string& bytes) override {
     if (readOnly.count(path)) return false;
+    if (diskFullAfter && bytes.size() > *diskFullAfter) {
+      files[path] = bytes.substr(0, *diskFullAfter);  // what a plain write leaves on a full disk
+      return false;
+    }
     files[path] = bytes;
+    return true;
+  }
+  std::optional<std::string> writeFileBeside(const std::string& path, const std::string& bytes) override {
+    // The real ones remove what they wrote of a file that did not go in whole.
+    if (diskFullAfter && bytes.size() > *diskFullAfter) return std::nullopt;
+    const std::string name = path + ".new" + std::to_string(++filesBeside);
+    files[name] = bytes;
+    return name;
+  }
+  bool replaceFile(const std::string& replacement, const std::string& target) override {
+    const auto found = files.find(replacement);
+    if (found == files.end() || readOnly.count(target)) return false;
+    files[target] = std::move(found->second);
+    files.erase(replacement);
     return true;
   }
   bool setHidden(const std::string& path) override {
@@ -38,6 +58,9 @@ class FakeFileSystem : public FileSystem {
   std::map<std::string, std::string> files;
   std::set<std::string> readOnly;
   std::set<std::string> hidden;
+  // Every write stops after this many bytes and fails, as on a disk that is full.
+  std::optional<std::size_t> diskFullAfter;
+  int filesBeside = 0;
 };
 
 }  // namespace k3::test
