@@ -28,7 +28,7 @@ void DrawCountdown::tick() {
   tickCount_ = 0;
 
   MainWindowParts& p = *parts_;
-  if (backfillPending_) retryBackfill();
+  if (backfill_.holeOpen()) retryBackfill();
   const std::string remaining = p.first.schedule->remainingText();
   if (!remaining.empty()) {
     p.first.view->setCountdownText(remaining);
@@ -46,32 +46,32 @@ void DrawCountdown::tick() {
   const DrawPair arrived = *p.first.newestDraw;
   *p.first.currentDraw = arrived;
   controller_->showCurrentDraw(arrived);
-  bool backfilled = false;
-  if (HistoryBackfill::needed(*p.first.drawHistory, arrived.latest)) {
+  const bool holeWasOpen = backfill_.holeOpen();
+  bool rebuilt = false;
+  if (holeWasOpen || HistoryBackfill::needed(*p.first.drawHistory, arrived.latest)) {
     // Draws were missed (a sleep, an outage): the history and the plans are rebuilt with them.
-    backfilled = backfill_.run(arrived.latest);
-    backfillPending_ = !backfilled;
+    rebuilt = backfill_.run(arrived.latest);
     passesSinceBackfillTry_ = 0;
   }
-  if (!backfilled) {
+  if (!rebuilt) {
     p.first.broadcast->onNewDraw(arrived.latest);
     insertNewestDraw(*p.first.drawHistory, arrived.latest);
     p.first.view->addHistoryRow(arrived.latest.issue, arrived.latest.numbers);
   }
-  p.second.groupSend->groupSendNow();
+  // A draw whose hole has just opened waits for the retries; one that comes while the hole is
+  // still open goes out as it stands, so the groups never wait longer than a draw.
+  sendHeld_ = backfill_.holeOpen() && !holeWasOpen;
+  if (!sendHeld_) p.second.groupSend->groupSendNow();
 }
 
 void DrawCountdown::retryBackfill() {
   if (backfill_.running() || ++passesSinceBackfillTry_ < kBackfillRetryPasses) return;
   passesSinceBackfillTry_ = 0;
-  const DrawHistory& history = *parts_->first.drawHistory;
-  if (history.empty()) {
-    backfillPending_ = false;
-    return;
+  backfill_.retry();
+  if (sendHeld_ && !backfill_.holeOpen()) {
+    sendHeld_ = false;
+    parts_->second.groupSend->groupSendNow();
   }
-  // A copy: the back-fill replaces the history it comes from.
-  const DrawRecord newest = history.front();
-  backfillPending_ = !backfill_.run(newest);
 }
 
 }  // namespace k3

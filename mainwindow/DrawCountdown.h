@@ -19,15 +19,17 @@ class DrawCountdown {
 
   void tick();
   int tickCount() const { return tickCount_; }
-  bool backfillPending() const { return backfillPending_; }
+  bool backfillPending() const { return backfill_.holeOpen(); }
 
  private:
   MainWindowParts* parts_;
   MainWindowController* controller_;
   int tickCount_ = 0;
   HistoryBackfill backfill_;
-  bool backfillPending_ = false;  // the history still has a hole that the service did not fill
   int passesSinceBackfillTry_ = 0;
+  // The draw on top waits to go to the groups until the hole below it is filled: its plans over
+  // the hole would go out as misses.
+  bool sendHeld_ = false;
 
   void retryBackfill();
 };

@@ -78,12 +78,31 @@ bool HistoryBackfill::run(const DrawRecord& arrived) {
   MainWindowParts& p = *parts_;
   if (running_ || !ordinalOf(arrived)) return false;
   Flag running(running_);
-  const DrawRecord* newest = newestDraw(*p.first.drawHistory);
-  const std::int64_t missed = newest && ordinalOf(*newest) ? *ordinalOf(arrived) - *ordinalOf(*newest) : 0;
+  std::optional<DrawRecord> floor = holeFloor_;
+  if (!floor) {
+    const DrawRecord* newest = newestDraw(*p.first.drawHistory);
+    if (newest && ordinalOf(*newest)) floor = *newest;
+  }
+  const std::int64_t floorAt = floor ? *ordinalOf(*floor) : 0;
+  const std::int64_t missed = floor ? *ordinalOf(arrived) - floorAt : 0;
   const int count = static_cast<int>(std::clamp<std::int64_t>(kMinimumCount + missed, kMinimumCount, kMaximumCount));
   DrawTable table;
   // No message box: the caller tries again on its next passes until the service answers.
-  if (!p.first.dataService->recentDraws(count, table)) return false;
+  if (!p.first.dataService->recentDraws(count, table)) {
+    holeFloor_ = floor;
+    return false;
+  }
+
+  // Whole once the listing reaches the floor; a service that lists fewer draws than asked has
+  // no more to give, and more than the most we ask for is never asked.
+  std::optional<std::int64_t> oldestListed;
+  for (int row = 1; row <= table.rows(); ++row) {
+    const std::optional<std::int64_t> at = ordinalOf(drawRecordFromRow(table, row));
+    if (at && (!oldestListed || *at < *oldestListed)) oldestListed = at;
+  }
+  const bool reachesFloor = !floor || (oldestListed && *oldestListed <= floorAt);
+  const bool whole = reachesFloor || table.rows() < count || count == kMaximumCount;
+  holeFloor_ = whole ? std::nullopt : floor;
 
   *p.first.drawHistory = merged(table, *p.first.drawHistory, arrived);
   p.first.view->clearHistoryRows();
@@ -93,6 +112,17 @@ bool HistoryBackfill::run(const DrawRecord& arrived) {
   replayHistory(*p.first.plans, *p.first.drawHistory);
   p.first.broadcast->render();
   return true;
+}
+
+bool HistoryBackfill::retry() {
+  const DrawRecord* newest = newestDraw(*parts_->first.drawHistory);
+  if (!holeFloor_ || !newest) {
+    holeFloor_.reset();
+    return false;
+  }
+  // A copy: the reload replaces the history it comes from.
+  const DrawRecord top = *newest;
+  return run(top);
 }
 
 }  // namespace k3

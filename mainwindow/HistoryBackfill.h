@@ -2,7 +2,10 @@
 // Fills the holes that missed draws leave in the main window's history: after a sleep, an
 // outage or a slow network the poll brings a draw that does not follow the newest one the
 // window holds, so the recent draws are loaded again and the history list and the plans are
-// rebuilt from them.
+// rebuilt from them.  A hole stays open, and is tried again, until the service has listed
+// every draw down to the newest one held before it, or all it has.
+#include <optional>
+
 #include "data/DrawRecord.h"
 #include "data/DrawTable.h"
 
@@ -25,15 +28,23 @@ class HistoryBackfill {
   // than any of them; `arrived` itself when the service has not listed it yet.
   static DrawHistory merged(const DrawTable& fetched, const DrawHistory& history, const DrawRecord& arrived);
 
-  // Reloads the recent draws and rebuilds the history, its list and the plans.  False, with
-  // nothing changed and nothing shown to the user, when the service does not answer; the
-  // caller then carries on with the draw alone and tries again later.
+  // Reloads the recent draws from `arrived` down to the newest draw held before the hole (the
+  // one of the first try while the hole is open) and rebuilds the history, its list and the
+  // plans.  False, with nothing changed and nothing shown to the user, when the service does
+  // not answer; the caller then carries on with the draw alone and calls `retry` later.
   bool run(const DrawRecord& arrived);
+  // Another reload for the open hole, from the newest draw of the history.
+  bool retry();
+  // True while the history has a hole that the service may still fill.
+  bool holeOpen() const { return holeFloor_.has_value(); }
   bool running() const { return running_; }
 
  private:
   MainWindowParts* parts_;
   bool running_ = false;  // window events run during the call; a nested pass must not start another
+  // The newest draw the history held before the open hole: the reloads reach down to it, however
+  // many draws have been put on top since.
+  std::optional<DrawRecord> holeFloor_;
 };
 
 }  // namespace k3

@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
-#include "text/GbkLiteral.h"
 #include "data/service/DataServiceClient.h"
 #include "tests/support/FakeClock.h"
 #include "tests/support/FakeDataService.h"
+#include "text/GbkLiteral.h"
 
 namespace k3 {
 namespace {
@@ -141,6 +141,17 @@ TEST_F(ClientTest, RecentDrawsFillTheTableNewestFirst) {
   EXPECT_EQ(table.cell(2, 5), "6");
 }
 
+// The service lists the newest draws up to the count asked, and no more than it holds.
+TEST_F(ClientTest, RecentDrawsAreTheNewestUpToTheCountAsked) {
+  ASSERT_TRUE(initialize());
+  for (const auto& [count, rows] : {std::pair{1, 1}, {2, 2}, {3, 2}}) {
+    DrawTable table;
+    ASSERT_TRUE(client.recentDraws(count, table)) << count;
+    EXPECT_EQ(table.rows(), rows) << count;
+    EXPECT_EQ(table.cell(1, 2), "041") << count;
+  }
+}
+
 TEST_F(ClientTest, RecentDrawsFailures) {
   struct Case {
     const char* name;
@@ -152,7 +163,11 @@ TEST_F(ClientTest, RecentDrawsFailures) {
       {"no response", [](auto& s) { s.callScript.push_back({}); },
        "获取最新开奖数据失败!服务器访问失败! 错误代码：9999"_gbk},
       {"no draws", [](auto& s) { s.setRecentDraws(""); }, "获取最新开奖数据失败!服务器访问错误! 错误代码：9999"_gbk},
-      {"no draws member", [](auto& s) { s.functions["select_draw"].data = R"({"count":"0"})"; },
+      {"no draws member",
+       [](auto& s) {
+         s.recentDraws.reset();
+         s.functions["select_draw"].data = R"({"count":"0"})";
+       },
        "获取最新开奖数据失败!服务器访问错误! 错误代码：9999"_gbk},
       {"fields missing",
        [](auto& s) { s.setRecentDraws("20261211|+|041|+|2026-12-11 15:20:00|+|2,5,6|+|13\r\n20261211|+|040"); },

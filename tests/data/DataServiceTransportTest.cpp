@@ -220,7 +220,7 @@ TEST_F(TransportTest, CallRawHandsBackTheReplyInGbkAndTheRandomNumber) {
   EXPECT_TRUE(transport.callRaw(replyText, "select_draw", {"50"}, rand, reply));
   EXPECT_EQ(
       replyText,
-      R"({"errcode":"0","msg":"","data":"{\"count\":\"50\",\"data\":\"20261211|+|041|+|2026-12-11 15:20:00|+|2,5,6|+|13\"}"})");
+      R"({"errcode":"0","msg":"","data":"{\"count\":\"1\",\"data\":\"20261211|+|041|+|2026-12-11 15:20:00|+|2,5,6|+|13\"}"})");
 
   service.down = true;
   EXPECT_FALSE(transport.callRaw(replyText, "select_draw", {"50"}, rand, reply));

@@ -251,23 +251,98 @@ TEST_F(MissedDrawsTest, AFailedReloadIsTriedAgainWithoutAMessage) {
   publish(44, 53);
   rig.service.setError("select_draw", "1", "busy");
   untilADrawArrives();
-  // The new draw is shown all the same; the hole waits for the service.
+  // The new draw is shown all the same; the hole waits for the service, and so do the groups:
+  // the plans over the hole would go out as misses.
   EXPECT_EQ(rig.text("透明标签_当前期号"_gbk), "当前期号:044"_gbk);
   ASSERT_EQ(rig.objects.first.drawHistory->size(), 51u);
   EXPECT_EQ(rig.objects.first.drawHistory->front().issue, "044");
-  EXPECT_EQ(rig.groupSend.sends, 1);
+  EXPECT_EQ(rig.groupSend.sends, 0);
   EXPECT_TRUE(rig.messages.shown.empty());
   EXPECT_TRUE(rig.handlers.countdown().backfillPending());
 
   const int tries = rig.service.callCount("select_draw");
   for (int i = 0; i < DrawCountdown::kBackfillRetryPasses; ++i) pass();
   EXPECT_EQ(rig.service.callCount("select_draw"), tries + 1) << "one more try after the retry interval";
+  EXPECT_EQ(rig.groupSend.sends, 0);
   rig.service.setRecentDraws(serviceDraws);
   for (int i = 0; i < DrawCountdown::kBackfillRetryPasses; ++i) pass();
   EXPECT_FALSE(rig.handlers.countdown().backfillPending());
+  EXPECT_EQ(lastSelectCount(), "53") << "down to the newest draw held before the hole";
   expectCaughtUp(53);
   EXPECT_TRUE(rig.messages.shown.empty());
-  EXPECT_EQ(rig.groupSend.sends, 1) << "the catching up sends nothing again";
+  EXPECT_EQ(rig.groupSend.sends, 1) << "the draw goes out once the history is whole";
+  for (int i = 0; i < DrawCountdown::kBackfillRetryPasses; ++i) pass();
+  EXPECT_EQ(rig.groupSend.sends, 1);
+}
+
+// A laptop closed from morning to evening misses more draws than the start-up loads, and the
+// network is often not back the moment it wakes.  The retry reaches back to the newest draw
+// held before the sleep, not just 50 draws behind the one now on top.
+TEST_F(MissedDrawsTest, AFailedReloadAfterALongSleepLeavesNoHole) {
+  publish(41 + 60, 200);  // 60 draws missed, the last 19 of them the next day's
+  rig.service.setError("select_draw", "1", "busy");
+  untilADrawArrives();
+  ASSERT_TRUE(rig.handlers.countdown().backfillPending());
+  rig.service.setRecentDraws(serviceDraws);
+  for (int i = 0; i < DrawCountdown::kBackfillRetryPasses; ++i) pass();
+  EXPECT_EQ(lastSelectCount(), "110");
+  EXPECT_FALSE(rig.handlers.countdown().backfillPending());
+  expectCaughtUp(110);
+  EXPECT_EQ(rig.groupSend.sends, 1);
+}
+
+// While the hole is open, more draws come: one right after the draw on top, or one after
+// another sleep.  Each reloads at once, still down to the newest draw held before the hole,
+// and the retries go on until the history is whole.
+class DrawsWhileAHoleIsOpenTest : public MissedDrawsTest {
+ protected:
+  void openAHoleThenGet(int newest, std::size_t rows) {
+    publish(41 + 60, 200);
+    rig.service.setError("select_draw", "1", "busy");
+    untilADrawArrives();
+    EXPECT_EQ(rig.groupSend.sends, 0);
+
+    publish(newest, 200);
+    rig.service.setError("select_draw", "1", "busy");
+    const int tries = rig.service.callCount("select_draw");
+    untilADrawArrives();
+    EXPECT_EQ(rig.service.callCount("select_draw"), tries + 1) << "a reload with the draw";
+    EXPECT_EQ(rig.objects.first.drawHistory->front().issue, historyOf(serviceDraws).front().issue);
+    EXPECT_TRUE(rig.handlers.countdown().backfillPending());
+    EXPECT_EQ(rig.groupSend.sends, 1) << "a second draw goes out as it stands: the groups wait no longer";
+
+    for (int round = 0; round < 3; ++round) {
+      for (int i = 0; i < DrawCountdown::kBackfillRetryPasses; ++i) pass();
+    }
+    EXPECT_TRUE(rig.handlers.countdown().backfillPending()) << "still no answer";
+    rig.service.setRecentDraws(serviceDraws);
+    for (int i = 0; i < DrawCountdown::kBackfillRetryPasses; ++i) pass();
+    EXPECT_EQ(lastSelectCount(), std::to_string(rows));
+    EXPECT_FALSE(rig.handlers.countdown().backfillPending());
+    expectCaughtUp(rows);
+    EXPECT_EQ(rig.groupSend.sends, 1);
+  }
+};
+
+TEST_F(DrawsWhileAHoleIsOpenTest, TheNextDraw) { openAHoleThenGet(41 + 61, 111); }
+
+TEST_F(DrawsWhileAHoleIsOpenTest, ADrawAfterAnotherSleep) { openAHoleThenGet(41 + 109, 159); }
+
+// The service lists fewer draws than asked: it has no more, and the draws it lacks stay
+// missing without a reload every 6 seconds.
+TEST_F(MissedDrawsTest, AServiceThatLacksTheMissedDrawsEndsTheRetries) {
+  publish(41 + 60, 30);  // the service holds 072 to 101 only
+  untilADrawArrives();
+  EXPECT_EQ(lastSelectCount(), "110");
+  EXPECT_FALSE(rig.handlers.countdown().backfillPending());
+  const DrawHistory& history = *rig.objects.first.drawHistory;
+  ASSERT_EQ(history.size(), 80u);
+  EXPECT_EQ(history[29], historyOf(serviceDraws).back());
+  EXPECT_EQ(history[30], historyOf(recentDrawsText(50)).front());
+  const int tries = rig.service.callCount("select_draw");
+  for (int i = 0; i < 3 * DrawCountdown::kBackfillRetryPasses; ++i) pass();
+  EXPECT_EQ(rig.service.callCount("select_draw"), tries);
+  EXPECT_EQ(rig.groupSend.sends, 1);
 }
 
 TEST_F(MissedDrawsTest, AnOutageIsShownAndRiddenOut) {

@@ -3,6 +3,7 @@
 // each call, records it and answers with the function's reply, its data enciphered under the
 // call's random number.  Replies are UTF-8, as on the wire.  Tests script failures by queuing
 // raw HTTP replies for the next handshakes or calls.
+#include <algorithm>
 #include <cstdlib>
 #include <deque>
 #include <functional>
@@ -64,10 +65,15 @@ class FakeDataService : public HttpClient {
     functions["newestdraw"] = {"0", "", nlohmann::ordered_json{{"data", text}}.dump(), false};
   }
   // The draws text goes into the reply as the JSON text of an inner object, its draws last.
+  // Like the real service, a call gets the newest lines up to the count it asks for (50 when
+  // it names none, at most kMostDrawsListed).
   void setRecentDraws(const std::string& draws) {
-    functions["select_draw"] = {"0", "", nlohmann::ordered_json{{"count", "50"}, {"data", draws}}.dump(), true};
+    recentDraws = draws;
+    functions["select_draw"] = {"0", "", recentDrawsData(draws, kMostDrawsListed), true};
   }
+  static constexpr int kMostDrawsListed = 200;
   void setError(const std::string& funname, const nlohmann::ordered_json& errcode, const std::string& msg) {
+    if (funname == "select_draw") recentDraws.reset();
     functions[funname] = {errcode, msg, "", true};
   }
 
@@ -92,6 +98,9 @@ class FakeDataService : public HttpClient {
     const auto found = functions.find(call->funname);
     if (found == functions.end()) return ok(replyText("3", "未知的函数", ""));
     const ServiceFunction& function = found->second;
+    if (call->funname == "select_draw" && recentDraws) {
+      return ok(replyText("0", "", recentDrawsData(*recentDraws, countAsked(*call))));
+    }
     const std::string data = function.plainData || function.data.empty()
                                  ? function.data
                                  : encryptReplyData(function.data, std::strtoll(call->rand.c_str(), nullptr, 10));
@@ -120,10 +129,11 @@ class FakeDataService : public HttpClient {
 
   std::string callKey = "k3Xq81";
   std::map<std::string, ServiceFunction> functions;
-  bool down = false;                      // nothing is exchanged at all
-  std::set<std::string> unreachable;      // addresses where nothing answers
-  std::deque<HttpReply> handshakeScript;  // answers of the next handshakes, in order
-  std::deque<HttpReply> callScript;       // answers of the next calls, in order
+  std::optional<std::string> recentDraws;  // what "select_draw" lists, when set by setRecentDraws
+  bool down = false;                       // nothing is exchanged at all
+  std::set<std::string> unreachable;       // addresses where nothing answers
+  std::deque<HttpReply> handshakeScript;   // answers of the next handshakes, in order
+  std::deque<HttpReply> callScript;        // answers of the next calls, in order
   HttpReply newestIssueReply = ok("20261211041");
   std::function<void()> duringExchange;  // runs inside every exchange, as window events may
 
@@ -133,6 +143,28 @@ class FakeDataService : public HttpClient {
   std::vector<std::string> gets;
 
  private:
+  static std::string recentDrawsData(const std::string& draws, int count) {
+    std::size_t end = 0;
+    int listed = 0;
+    while (listed < count && end < draws.size()) {
+      const std::size_t lineEnd = draws.find("\r\n", end);
+      end = lineEnd == std::string::npos ? draws.size() : lineEnd + 2;
+      ++listed;
+    }
+    std::string lines = draws.substr(0, end);
+    if (lines.size() >= 2 && lines.compare(lines.size() - 2, 2, "\r\n") == 0) lines.resize(lines.size() - 2);
+    return nlohmann::ordered_json{{"count", std::to_string(listed)}, {"data", lines}}.dump();
+  }
+  static int countAsked(const ServiceCall& call) {
+    constexpr int kDefaultCount = 50;
+    if (call.params.empty()) return kDefaultCount;
+    const std::string& text = call.params.front();
+    if (text.empty() || text.size() > 9 || text.find_first_not_of("0123456789") != std::string::npos) {
+      return kDefaultCount;
+    }
+    return std::clamp(std::stoi(text), 1, kMostDrawsListed);
+  }
+
   static HttpReply next(std::deque<HttpReply>& script) {
     HttpReply reply = script.front();
     script.pop_front();
