@@ -1,5 +1,7 @@
 #include "mainwindow/ServiceEndpoints.h"
 
+#include "data/service/SecureInitAddresses.h"
+
 #ifndef K3_INIT_URL
 #error "K3_INIT_URL is the address of the data service's init script; the build sets it"
 #endif
@@ -12,8 +14,12 @@ const std::string& primaryInitEndpoint() {
 }
 
 const std::string& fallbackInitEndpoint() {
-  static const std::string endpoint = "http://127.0.0.1:19200/";
+  static const std::string endpoint = fallbackInitEndpointFor(primaryInitEndpoint());
   return endpoint;
+}
+
+std::string fallbackInitEndpointFor(std::string_view primary) {
+  return isHttpsAddress(primary) ? "https://127.0.0.1:19200/" : "http://127.0.0.1:19200/";
 }
 
 }  // namespace k3

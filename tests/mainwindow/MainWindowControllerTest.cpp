@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <utility>
 
 #include "mainwindow/ServiceEndpoints.h"
 #include "tests/mainwindow/MainWindowRig.h"
@@ -17,6 +18,18 @@ using Texts = std::vector<std::string>;
 TEST(ServiceEndpoints, PrimaryOnTheServiceHostThenThisMachine) {
   EXPECT_EQ(primaryInitEndpoint(), "http://127.0.0.1:19300/appinit.php");
   EXPECT_EQ(fallbackInitEndpoint(), "http://127.0.0.1:19200/");
+}
+
+// A build that speaks https to its service never sends its calls, nor fetches an update, in the
+// clear: its fallback on this machine is https too.
+TEST(ServiceEndpoints, TheFallbackKeepsTheSchemeOfTheInitAddress) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"http://draws.example.com/appinit.php", "http://127.0.0.1:19200/"},
+      {"https://draws.example.com/appinit.php", "https://127.0.0.1:19200/"},
+      {"HTTPS://127.0.0.1:19443/appinit.php", "https://127.0.0.1:19200/"},
+      {"https://[::1]:19443/", "https://127.0.0.1:19200/"},
+  };
+  for (const auto& [primary, fallback] : cases) EXPECT_EQ(fallbackInitEndpointFor(primary), fallback) << primary;
 }
 
 TEST(MainWindowStartUp, OpensConnectedAndFilled) {

@@ -8,17 +8,23 @@
 #   - loads through a redirect of its init address, shows the draws, and receives new ones
 #     (recorded with `k3drawd add`, as official results are);
 #   - goes on receiving them after one k3drawd is killed;
-#   - with a certificate from an authority it does not trust, fails with its message;
+#   - with a certificate from an authority it does not trust, and with one from the trusted
+#     authority for another name, fails with its message, although a plain-http service on
+#     its fallback address (127.0.0.1:19200) announces an update meanwhile: it never falls back
+#     to plain http;
 #   - offers an update and the updater downloads it over https.
 # httpcheck (the program's data-service client) checks what the program cannot show: a
-# compressed reply decoded, a redirect from https to http refused, the untrusted certificate.
+# compressed reply decoded, a redirect from https to http refused, the refused certificates.
+# The two k3drawd share a call-key secret (--key-secret-file), as deployed: nginx balances
+# every request over both.
 #
 #   https_e2e.sh PROGRAM.exe NEXT-PROGRAM.exe NEXT-VERSION UIDRIVER.exe HTTPCHECK.exe K3DRAWD
 #                NGINX-SITE-CONF WINEPREFIX OUTPUT-DIR
 #
 # Skipped (exit code 77) without the native k3drawd or without nginx.  Uses the ports 19443,
-# 19201, 19202 and leaves 19200 (the program's fallback) unserved.  Uses $DISPLAY when set,
-# otherwise its own Xvfb.  Leaves logs, the nginx configuration and screenshots in OUTPUT-DIR.
+# 19201, 19202 and 19200 (the program's fallback, served by nginx in plain http).  Uses
+# $DISPLAY when set, otherwise its own Xvfb.  Leaves logs, the nginx configuration and
+# screenshots in OUTPUT-DIR.
 set -euo pipefail
 
 readonly skipped=77
@@ -71,8 +77,9 @@ tmp="$out/tmp"
 certs="$out/certs"
 nginx_dir="$out/nginx"
 access_log="$nginx_dir/access.log"
+fallback_log="$nginx_dir/fallback-access.log"
 declare -A instance_pids=()
-nginx_pid='' program_pid='' xvfb_pid='' service_pid='' trusted_thumbprint=''
+nginx_pid='' program_pid='' xvfb_pid='' service_pid='' trusted_thumbprint='' serve_fallback=0
 
 cleanup() {
   stop_nginx
@@ -91,6 +98,7 @@ trap cleanup EXIT
 fail() {
   report_failure "$*"
   show_log_tail 'nginx access log' 30 "$access_log"
+  show_log_tail 'nginx access log of the plain-http fallback' 10 "$fallback_log"
   show_log_tail 'nginx error log' 10 "$nginx_dir/error.log"
   show_log_tail 'k3drawd logs' 10 "$out"/k3drawd-*.log
   exit 1
@@ -106,15 +114,23 @@ make_authority() {
     -addext 'basicConstraints=critical,CA:TRUE' -addext 'keyUsage=critical,keyCertSign,cRLSign' \
     -keyout "$certs/$name-ca.key" -out "$certs/$name-ca.pem" 2>>"$certs/openssl.log" ||
     fail "openssl could not make the $name authority"
-  openssl req -newkey rsa:2048 -nodes -subj '/CN=127.0.0.1' \
-    -keyout "$certs/$name-server.key" -out "$certs/$name-server.csr" 2>>"$certs/openssl.log" ||
-    fail "openssl could not make the $name server key"
   # Wine matches the host against a certificate's DNS names only (Windows takes its IP entry
   # too): the address stands in both.
+  make_server_certificate "$name" "$name" 127.0.0.1 'IP:127.0.0.1,DNS:127.0.0.1'
+}
+
+# make_server_certificate AUTHORITY NAME COMMON-NAME SUBJECT-ALT-NAMES: a server certificate
+# $certs/NAME-server.pem with its key $certs/NAME-server.key, signed by AUTHORITY.
+make_server_certificate() {
+  local authority=$1 name=$2
+  openssl req -newkey rsa:2048 -nodes -subj "/CN=$3" \
+    -keyout "$certs/$name-server.key" -out "$certs/$name-server.csr" 2>>"$certs/openssl.log" ||
+    fail "openssl could not make the $name server key"
   printf '%s\n' 'basicConstraints=CA:FALSE' 'keyUsage=critical,digitalSignature,keyEncipherment' \
-    'extendedKeyUsage=serverAuth' 'subjectAltName=IP:127.0.0.1,DNS:127.0.0.1' >"$certs/server.ext"
-  openssl x509 -req -days 1 -in "$certs/$name-server.csr" -CA "$certs/$name-ca.pem" -CAkey "$certs/$name-ca.key" \
-    -CAcreateserial -extfile "$certs/server.ext" -out "$certs/$name-server.pem" 2>>"$certs/openssl.log" ||
+    'extendedKeyUsage=serverAuth' "subjectAltName=$4" >"$certs/$name-server.ext"
+  openssl x509 -req -days 1 -in "$certs/$name-server.csr" -CA "$certs/$authority-ca.pem" \
+    -CAkey "$certs/$authority-ca.key" -CAcreateserial -extfile "$certs/$name-server.ext" \
+    -out "$certs/$name-server.pem" 2>>"$certs/openssl.log" ||
     fail "openssl could not sign the $name server certificate"
 }
 
@@ -184,9 +200,11 @@ stop_instance() {
   unset "instance_pids[$1]"
 }
 
-# write_nginx_conf AUTHORITY: the deployment's site configuration with this test's addresses,
-# the server certificate of AUTHORITY and logs in the output folder, inside a main
-# configuration that runs nginx in the foreground as this user.
+# write_nginx_conf CERTIFICATE: the deployment's site configuration with this test's addresses,
+# the server certificate CERTIFICATE (make_server_certificate's NAME) and logs in the output
+# folder, inside a main configuration that runs nginx in the foreground as this user.  With
+# serve_fallback=1, beside the site a plain-http server on the program's fallback address in
+# front of the same instances, as a service on the user's machine would answer there.
 write_nginx_conf() {
   local site="$nginx_dir/k3drawd.conf"
   mkdir -p "$nginx_dir/temp"
@@ -208,11 +226,6 @@ write_nginx_conf() {
     -e "s|error_log /var/log/nginx/k3drawd.error.log;|error_log $nginx_dir/error.log info;|" \
     -e 's|gzip_min_length 256;|gzip_min_length 1;  # the 11-byte newest issue too|' \
     "$site_conf" >"$site"
-  if [[ ${#shared_key_options[@]} -eq 0 ]] && ! grep -q '^ *ip_hash;' "$site"; then
-    # Instances without a shared call-key secret know only the keys of their own handshakes:
-    # one client's calls must stay on one instance.
-    sed -i 's|^upstream k3drawd {|upstream k3drawd {\n    ip_hash;|' "$site"
-  fi
   # The test's redirects: the program's init address moved, and two ways to leave https.
   sed -i "s|^    location / {|    location = /appinit.php { return 308 /moved/appinit.php; }\n    location = /to-http/appinit.php { return 307 http://127.0.0.1:${instance_ports[0]}/appinit.php; }\n    location = /to-https/appinit.php { return 307 $base/appinit.php; }\n\n    location / {|" \
     "$site"
@@ -235,7 +248,20 @@ http {
   default_type application/octet-stream;
   log_format k3test '\$request_method \$request_uri \$status upstream=\$upstream_addr gzip=\$gzip_ratio tls=\$ssl_protocol bytes=\$body_bytes_sent';
   include $site;
+$([[ $serve_fallback -eq 1 ]] || echo '#')  include $nginx_dir/fallback.conf;
 }
+EOF
+  cat >"$nginx_dir/fallback.conf" <<EOF
+  server {
+    listen 127.0.0.1:$fallback_port;
+    access_log $fallback_log k3test;
+    location / {
+      proxy_pass http://k3drawd;
+      proxy_http_version 1.1;
+      proxy_set_header Connection "";
+      proxy_set_header Host \$http_host;
+    }
+  }
 EOF
 }
 
@@ -300,6 +326,40 @@ httpcheck_run() {
   tr -d '\r' <"$out/httpcheck-$1.txt" >"$tmp/httpcheck.txt"
 }
 
+# plain_requests: the requests that the plain-http server on the fallback address answered (a
+# TLS handshake there is no request: nginx logs it without a method).
+plain_requests() { grep -E '^(GET|POST|HEAD) ' "$fallback_log" || true; }
+
+# expect_refused CERTIFICATE WHAT: with nginx serving CERTIFICATE, httpcheck and the program
+# refuse the service: the program shows its message and ends, no request reaches the service,
+# and none goes to the plain-http service on the fallback address either.
+expect_refused() {
+  echo "$2"
+  stop_nginx
+  serve_fallback=1
+  start_nginx "$1"
+  httpcheck_run "$1" "$base/appinit.php"
+  if [[ $httpcheck_code -ne 1 ]] || ! grep -qx 'init: failed' "$tmp/httpcheck.txt"; then
+    cat "$tmp/httpcheck.txt" >&2
+    fail "httpcheck accepted $2"
+  fi
+  local mark message attempts
+  mark=$(log_length)
+  attempts=$(wc -l <"$fallback_log")
+  start_program "$1"
+  message=$(ui message-box --caption "$caption" --timeout "$start_timeout_s") ||
+    fail "no message box within $start_timeout_s s with $2"
+  [[ -z $(plain_requests) ]] || fail "the program fell back to plain http: $(plain_requests | head -n 1)"
+  [[ $message == "$init_failed" ]] || fail "the program says \"$message\" with $2, expected \"$init_failed\""
+  screenshot "$1"
+  ui message-box --caption "$caption" --press ok --timeout 5 >/dev/null || fail "could not press OK"
+  wait_for_exit "the message" "$run/program.log"
+  [[ -z $(log_lines_since "$mark" '^POST ') ]] || fail "a request went through despite $2"
+  attempts=$(($(wc -l <"$fallback_log") - attempts))
+  echo "  \"$message\"; no request reached the service, none went to the plain-http fallback" \
+    "($attempts TLS handshake(s) there failed)"
+}
+
 # --- the run -----------------------------------------------------------------------------------
 
 for port in "$https_port" "${instance_ports[@]}" "$fallback_port"; do
@@ -310,21 +370,19 @@ rm -rf "$out"
 mkdir -p "$out" "$tmp" "$certs" "$nginx_dir"
 : >"$service_log"
 : >"$access_log"
+: >"$fallback_log"
 
-# Instances that share a call-key secret accept each other's handshakes; a k3drawd without the
-# option runs with client affinity in nginx instead (write_nginx_conf).
-shared_key_options=()
-if "$k3drawd" serve --help 2>&1 | grep -q -- '--key-secret-file'; then
-  shared_key_options=(--key-secret-file "$out/call-key.secret")
-  echo "the two k3drawd share one call-key secret"
-else
-  echo "this k3drawd has no shared call keys: nginx keeps each client on one instance (ip_hash)"
-fi
+# Instances that share a call-key secret accept each other's handshakes, so that nginx may send
+# a call to another instance than its handshake, as the deployment does.
+"$k3drawd" serve --help 2>&1 | grep -q -- '--key-secret-file' ||
+  fail "k3drawd serve has no --key-secret-file: its instances cannot share call keys behind nginx"
+shared_key_options=(--key-secret-file "$out/call-key.secret")
 
 echo "a test authority, trusted in the prefix $prefix only"
 k3_prepare_prefix
 make_authority trusted
 make_authority untrusted
+make_server_certificate trusted wrong-name draws.example.com 'DNS:draws.example.com'
 trust_authority trusted
 
 # Yesterday's draws in Beijing: every next draw is past due, so the program polls every 6 s
@@ -333,6 +391,8 @@ day=$(TZ=Asia/Shanghai date -d yesterday +%Y%m%d)
 import_history "$day" 50
 start_instance "${instance_ports[0]}"
 start_instance "${instance_ports[1]}"
+[[ -s $out/call-key.secret ]] || fail "k3drawd --key-secret-file wrote no call-key secret"
+echo "the two k3drawd share one call-key secret"
 start_nginx trusted
 echo "nginx on $base in front of k3drawd on ports ${instance_ports[*]}"
 
@@ -393,33 +453,21 @@ echo "  052 and 053 shown, served by the instance on $survivor"
 screenshot after-kill
 close_program
 
-echo "a certificate from an authority the prefix does not trust"
-stop_nginx
-start_nginx untrusted
-httpcheck_run untrusted "$base/appinit.php"
-if [[ $httpcheck_code -ne 1 ]] || ! grep -qx 'init: failed' "$tmp/httpcheck.txt"; then
-  cat "$tmp/httpcheck.txt" >&2
-  fail "httpcheck accepted the untrusted certificate"
-fi
-mark=$(log_length)
-start_program untrusted
-message=$(ui message-box --caption "$caption" --timeout "$start_timeout_s") ||
-  fail "no message box within $start_timeout_s s with the untrusted certificate"
-[[ $message == "$init_failed" ]] || fail "the program says \"$message\", expected \"$init_failed\""
-screenshot untrusted
-ui message-box --caption "$caption" --press ok --timeout 5 >/dev/null || fail "could not press OK"
-wait_for_exit "the message" "$run/program.log"
-[[ -z $(log_lines_since "$mark" '^POST ') ]] || fail "a request went through despite the untrusted certificate"
-echo "  \"$message\"; no request reached the service"
-
-echo "the update over https"
-stop_nginx
+echo "the service announces an update"
 mkdir -p "$out/release"
 cp "$next_program" "$out/release/$exe_name"
 stop_instance "$survivor"
 for port in "${instance_ports[@]}"; do
   start_instance "$port" --announce-version "$next_version" --release "$out/release/$exe_name"
 done
+
+expect_refused untrusted "a certificate from an authority the prefix does not trust"
+expect_refused wrong-name "a certificate from the trusted authority for another name (draws.example.com)"
+
+echo "the update over https"
+stop_nginx
+# The new build has the default init address: it must not load.
+serve_fallback=0
 start_nginx trusted
 mark=$(log_length)
 start_program update
