@@ -90,7 +90,8 @@ class DesktopWindows {
   // --- paste offers: the clipboard announces a text or a picture but holds nothing yet; the
   // content is handed over the moment a program asks for it, which tells us exactly when the
   // chat window has read its paste.  Until armPasteOffer, and for any program but the one of
-  // `reader`, a read is refused (a clipboard viewer must not use up the signal).
+  // `reader`, a read is refused (a clipboard viewer must not use up the signal); so is a read
+  // whose program cannot be known (the clipboard opened without a window).
   virtual bool offerTextForPaste(const std::string& text, WindowHandle reader) = 0;
   // False for data that is no picture.
   virtual bool offerPictureForPaste(const PictureData& picture, WindowHandle reader) = 0;

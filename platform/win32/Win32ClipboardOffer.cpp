@@ -102,11 +102,13 @@ bool Win32ClipboardOffer::offer(UINT format, HWND reader) {
 
 void Win32ClipboardOffer::onRenderFormat(UINT format) {
   // Refused, the reader gets no data and the promise stands for the chat window's own read:
-  // reads before the paste keys (clipboard viewers react to every change) and reads by any
-  // other program that names its window.
+  // reads before the paste keys (clipboard viewers react to every change), reads by any other
+  // program, and reads by a program that opened the clipboard without a window, which cannot
+  // be told from a clipboard tool (served, it would count as the paste and the user's
+  // clipboard would come back before the messenger read it).
   if (state_ != PasteOfferState::waiting || !armed_ || format != format_) return;
   const DWORD opener = processOf(::GetOpenClipboardWindow());
-  if (opener != 0 && opener != readerProcess_) return;
+  if (opener == 0 || opener != readerProcess_) return;
   if (render(format)) state_ = PasteOfferState::read;
 }
 

@@ -357,14 +357,22 @@ TEST(Win32DesktopWindowsTest, AWaitAnswersOtherThreadsButRunsNoQueuedEvent) {
   ::DestroyWindow(window);
 }
 
-// A program reading the clipboard's text for a paste, on a thread of its own.
+// A program reading the clipboard's text for a paste, on a thread of its own.  It opens the
+// clipboard with its window, as the chat window's program does, or without one, as clipboard
+// tools often do.
 struct PasteReader {
+  HWND opener = nullptr;
   std::optional<std::wstring> got;  // nullopt: the clipboard gave no data
 };
 
 DWORD WINAPI readClipboardText(void* parameter) {
   auto* reader = static_cast<PasteReader*>(parameter);
-  if (!openClipboard()) return 1;
+  bool opened = false;
+  for (int attempt = 0; attempt < 40 && !opened; ++attempt) {
+    opened = ::OpenClipboard(reader->opener) != FALSE;
+    if (!opened) ::Sleep(25);
+  }
+  if (!opened) return 1;
   if (const HANDLE data = ::GetClipboardData(CF_UNICODETEXT)) {
     reader->got = static_cast<const wchar_t*>(::GlobalLock(data));
     ::GlobalUnlock(data);
@@ -374,8 +382,8 @@ DWORD WINAPI readClipboardText(void* parameter) {
 }
 
 // Runs a read while this thread waits as a delivery does, answering the clipboard's requests.
-std::optional<std::wstring> readWhileWaiting(Win32DesktopWindows& desktop) {
-  PasteReader reader;
+std::optional<std::wstring> readWhileWaiting(Win32DesktopWindows& desktop, HWND opener) {
+  PasteReader reader{opener, std::nullopt};
   const HANDLE thread = ::CreateThread(nullptr, 0, &readClipboardText, &reader, 0, nullptr);
   if (!thread) return std::nullopt;
   for (int waited = 0; ::WaitForSingleObject(thread, 0) == WAIT_TIMEOUT && waited < 5000; waited += 20)
@@ -387,7 +395,7 @@ std::optional<std::wstring> readWhileWaiting(Win32DesktopWindows& desktop) {
 
 // The message is only promised on the clipboard: the owner learns the exact moment the chat
 // window reads it, and a read before the paste keys gets nothing.
-TEST(Win32DesktopWindowsTest, APasteOfferIsHandedOverOnlyOnceArmedAndTellsWhenItWasRead) {
+TEST(Win32DesktopWindowsTest, APasteOfferIsHandedOnlyToTheChatsProgramOnceArmedAndTellsWhenItWasRead) {
   Win32DesktopWindows desktop;
   TestChatWindow chat(L"延迟粘贴群");
   ASSERT_TRUE(desktop.setClipboardText("用户的私人文字"_gbk));
@@ -397,13 +405,17 @@ TEST(Win32DesktopWindowsTest, APasteOfferIsHandedOverOnlyOnceArmedAndTellsWhenIt
   ASSERT_TRUE(desktop.offerTextForPaste("计划一"_gbk, toWindowHandle(chat.hwnd())));
   EXPECT_EQ(desktop.pasteOfferState(), PasteOfferState::waiting);
   EXPECT_TRUE(::IsClipboardFormatAvailable(CF_UNICODETEXT));
-  EXPECT_EQ(readWhileWaiting(desktop), std::nullopt);  // a clipboard viewer, before the keys
+  EXPECT_EQ(readWhileWaiting(desktop, chat.hwnd()), std::nullopt);  // a read before the keys
   EXPECT_EQ(desktop.pasteOfferState(), PasteOfferState::waiting);
 
   desktop.armPasteOffer();
-  EXPECT_EQ(readWhileWaiting(desktop), std::wstring(L"计划一"));
+  // A clipboard tool that opens the clipboard without a window: nothing tells it from the
+  // chat's program, so it gets nothing and the promise stands for the chat window.
+  EXPECT_EQ(readWhileWaiting(desktop, nullptr), std::nullopt);
+  EXPECT_EQ(desktop.pasteOfferState(), PasteOfferState::waiting);
+  EXPECT_EQ(readWhileWaiting(desktop, chat.hwnd()), std::wstring(L"计划一"));
   EXPECT_EQ(desktop.pasteOfferState(), PasteOfferState::read);
-  EXPECT_EQ(readWhileWaiting(desktop), std::wstring(L"计划一"));  // rendered once, there to stay
+  EXPECT_EQ(readWhileWaiting(desktop, nullptr), std::wstring(L"计划一"));  // rendered once, there to stay
 
   ASSERT_TRUE(desktop.restoreClipboard(*saved));
   EXPECT_EQ(desktop.pasteOfferState(), PasteOfferState::none);
@@ -417,7 +429,7 @@ TEST(Win32DesktopWindowsTest, APasteOfferKnowsWhenAnotherProgramTookTheClipboard
     ASSERT_TRUE(desktop.offerTextForPaste("计划"_gbk, toWindowHandle(chat.hwnd())));
     desktop.armPasteOffer();
     if (readFirst) {
-      EXPECT_EQ(readWhileWaiting(desktop), std::wstring(L"计划"));
+      EXPECT_EQ(readWhileWaiting(desktop, chat.hwnd()), std::wstring(L"计划"));
     }
     // The user copies something meanwhile.
     ASSERT_TRUE(openClipboard());

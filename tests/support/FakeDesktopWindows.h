@@ -42,10 +42,11 @@ struct FakeDesktopWindow {
   bool sendsOnControlEnter = true;
   std::string input;  // the input box
   bool allSelected = false;
-  std::vector<std::string> sent;  // messages sent from the box, oldest first
-  int keysReceived = 0;           // key downs while it was the foreground window
-  int pasteDelayMs = 0;           // how long after Ctrl+V it reads the clipboard; < 0: never
-  bool hung = false;              // its program stopped answering
+  std::vector<std::string> sent;    // messages sent from the box, oldest first
+  int keysReceived = 0;             // key downs while it was the foreground window
+  int pasteDelayMs = 0;             // how long after Ctrl+V it reads the clipboard; < 0: never
+  bool readsWithoutWindow = false;  // its program opens the clipboard without naming a window
+  bool hung = false;                // its program stopped answering
 };
 
 inline std::string hexHandle(WindowHandle handle) {
@@ -197,10 +198,15 @@ class FakeDesktopWindows : public DesktopWindows {
     if (offer_.state == PasteOfferState::waiting) offer_.state = PasteOfferState::taken;
     if (offer_.state == PasteOfferState::read) offer_.state = PasteOfferState::readThenReplaced;
   }
-  // A program other than the reader reads the clipboard, as a clipboard viewer does; what it
-  // got, nullopt when refused.
-  std::optional<ClipboardSnapshot> anotherProgramReads() {
-    if (offer_.state == PasteOfferState::waiting) return std::nullopt;
+  // A program reads the clipboard, opening it with the window `opener` (0: without a window,
+  // as clipboard tools often do); what it got, nullopt when refused.  A standing offer gives
+  // its content only to its reader's window once armed, and so learns it was read: a reader
+  // that names no window cannot be told from a clipboard tool.
+  std::optional<ClipboardSnapshot> programReads(WindowHandle opener) {
+    if (offer_.state == PasteOfferState::waiting) {
+      if (!offer_.armed || opener == 0 || opener != offer_.reader) return std::nullopt;
+      offer_.state = PasteOfferState::read;
+    }
     return clipboard;
   }
 
@@ -269,13 +275,9 @@ class FakeDesktopWindows : public DesktopWindows {
     return true;
   }
 
-  // The window reads the clipboard for its paste.  A standing offer gives its content only to
-  // its reader once armed, and so learns it was read.
+  // The window reads the clipboard for its paste.
   void pasteInto(FakeDesktopWindow& window) {
-    if (offer_.state == PasteOfferState::waiting) {
-      if (!offer_.armed || offer_.reader != window.handle) return;
-      offer_.state = PasteOfferState::read;
-    }
+    if (!programReads(window.readsWithoutWindow ? 0 : window.handle)) return;
     if (const std::vector<std::uint8_t>* text = clipboardFormat(kTextFormat)) {
       window.input.append(text->begin(), text->end());
     } else if (const std::vector<std::uint8_t>* picture = clipboardFormat(kPictureFormat)) {
