@@ -7,6 +7,7 @@
 // so they never land in another program, and a window whose program stopped answering is
 // left alone before anything waits for it.
 #include <initializer_list>
+#include <optional>
 #include <string>
 
 #include "groupsend/DeliveryResult.h"
@@ -23,6 +24,10 @@ inline constexpr int kKeyBackspace = 8;
 
 // The longest a chat window may take to read a paste.
 inline constexpr int kPasteReadBoundMs = 5000;
+// How long the user's clipboard is tried again while another program holds the clipboard, and
+// how often.
+inline constexpr int kRestoreBoundMs = 5000;
+inline constexpr int kRestoreRetryMs = 500;
 
 class ChatWindow {
  public:
@@ -39,6 +44,10 @@ class ChatWindow {
   DeliveryResult sendPicture(const PictureData& picture);
   // Pieces (or the picture) sent to the current target since setWindow.
   int piecesSent() const { return piecesSent_; }
+  // False while the user's clipboard could not be put back after a paste (another program
+  // held the clipboard past every retry).  Then the next paste, to this or another target,
+  // puts back that content rather than what it finds on the clipboard, and may yet succeed.
+  bool clipboardRestored() const { return !unrestored_; }
 
  private:
   // Raises the target and makes it the foreground window.
@@ -49,10 +58,16 @@ class ChatWindow {
   DeliveryResult press(std::initializer_list<int> keys);
   // The offered paste goes into the target and is sent; the user's clipboard comes back.
   DeliveryResult pasteAndSend(const ClipboardSnapshot& saved);
+  // What a paste must put back: the user's content not yet put back, or the clipboard's now.
+  std::optional<ClipboardSnapshot> userClipboard();
+  // Puts the user's content back, trying again while another program holds the clipboard;
+  // content another program put there meanwhile is newer and stays.
+  void giveBackClipboard(const ClipboardSnapshot& saved);
 
   DesktopWindows* desktop_;
   WindowHandle target_ = 0;
   int piecesSent_ = 0;
+  std::optional<ClipboardSnapshot> unrestored_;
 };
 
 }  // namespace k3

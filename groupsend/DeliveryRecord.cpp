@@ -2,8 +2,8 @@
 
 #include <cstdio>
 
-#include "text/GbkLiteral.h"
 #include "platform/FileSystem.h"
+#include "text/GbkLiteral.h"
 
 namespace k3 {
 
@@ -18,7 +18,7 @@ std::string deliveryRecordLine(const LocalDateTime& time, const std::string& iss
   for (char& byte : title) {
     if (byte == '\t' || byte == '\r' || byte == '\n') byte = ' ';
   }
-  return std::string(stamp) + '\t' + issue + '\t' + title + '\t' + deliveryResultText(chat.result) + "\r\n";
+  return std::string(stamp) + '\t' + issue + '\t' + title + '\t' + chatDeliveryText(chat) + "\r\n";
 }
 
 bool appendDeliveryRecord(FileSystem& files, const std::string& path, const LocalDateTime& time,

@@ -26,10 +26,18 @@ struct ChatDelivery {
   DeliveryResult result = DeliveryResult::sent;
   // Served for this draw by an earlier round: nothing went out now.
   bool servedBefore = false;
+  // Another program held the clipboard past every retry, so the user's content did not come
+  // back after this delivery (and no later one of the round put it back).
+  bool clipboardNotRestored = false;
 };
 
-// The line under the chat list after a round: the draw, how many chats got the message, and
-// each chat that got nothing with its reason.  "" for a round without ticked chats.
+// The outcome as the delivery record writes it: deliveryResultText, and a note when the
+// user's clipboard did not come back.
+std::string chatDeliveryText(const ChatDelivery& chat);
+
+// The line under the chat list after a round: the draw, how many chats got the message, each
+// chat that got nothing with its reason, and whether the user's clipboard did not come back.
+// "" for a round without ticked chats.
 std::string roundSummary(const std::string& issue, const std::vector<ChatDelivery>& round);
 
 }  // namespace k3

@@ -83,8 +83,10 @@ class DesktopWindows {
   virtual bool setClipboardPicture(const PictureData& picture, WindowHandle owner) = 0;
   // A copy of every format the clipboard holds that can be put back.
   virtual std::optional<ClipboardSnapshot> saveClipboard() = 0;
-  // Replaces the clipboard's content by the snapshot's (an empty snapshot empties it).  Ends
-  // any paste offer.
+  // Replaces the clipboard's content by the snapshot's (an empty snapshot empties it) and ends
+  // any paste offer.  False when a format was refused, or when the clipboard stays busy: then
+  // nothing changed and the offer stands, so content another program puts there meanwhile is
+  // still seen (PasteOfferState::taken, readThenReplaced).
   virtual bool restoreClipboard(const ClipboardSnapshot& snapshot) = 0;
 
   // --- paste offers: the clipboard announces a text or a picture but holds nothing yet; the

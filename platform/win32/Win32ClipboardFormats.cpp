@@ -108,9 +108,7 @@ std::optional<ClipboardSnapshot> saveClipboardFormats(HWND owner) {
   return snapshot;
 }
 
-bool restoreClipboardFormats(HWND owner, const ClipboardSnapshot& snapshot) {
-  if (!openClipboardAnswering(owner)) return false;
-  const OpenClipboardScope close;
+bool putSnapshotOnOpenClipboard(const ClipboardSnapshot& snapshot) {
   if (!::EmptyClipboard()) {
     logLastError(L"EmptyClipboard");
     return false;

@@ -19,8 +19,9 @@ bool openClipboardAnswering(HWND owner);
 // formats) and enhanced metafiles.  A bitmap handle is kept through the device-independent
 // bitmap the system offers with it.
 std::optional<ClipboardSnapshot> saveClipboardFormats(HWND owner);
-// False when the clipboard stays busy or a format is refused; what could be put back stays.
-bool restoreClipboardFormats(HWND owner, const ClipboardSnapshot& snapshot);
+// Empties the clipboard, which the caller has opened, and puts the snapshot's formats on it.
+// False when a format is refused; what could be put back stays.
+bool putSnapshotOnOpenClipboard(const ClipboardSnapshot& snapshot);
 // The clipboard takes the bitmap as CF_BITMAP and owns it then; on failure it is deleted.
 bool putBitmapOnClipboard(HWND owner, HBITMAP bitmap);
 

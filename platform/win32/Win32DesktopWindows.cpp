@@ -4,6 +4,7 @@
 #include "platform/win32/Win32BmpFile.h"
 #include "platform/win32/Win32ClipboardFormats.h"
 #include "platform/win32/Win32Error.h"
+#include "platform/win32/Win32Owners.h"
 
 namespace k3 {
 namespace {
@@ -146,8 +147,12 @@ bool Win32DesktopWindows::setClipboardPicture(const PictureData& picture, Window
 std::optional<ClipboardSnapshot> Win32DesktopWindows::saveClipboard() { return saveClipboardFormats(offer_.owner()); }
 
 bool Win32DesktopWindows::restoreClipboard(const ClipboardSnapshot& snapshot) {
-  offer_.end();
-  return restoreClipboardFormats(offer_.owner(), snapshot);
+  // While another program holds the clipboard the offer stands, so content that program puts
+  // there meanwhile is still seen as newer than the user's.
+  if (!openClipboardAnswering(offer_.owner())) return false;
+  const OpenClipboardScope close;
+  offer_.end();  // our own emptying is no other program's doing
+  return putSnapshotOnOpenClipboard(snapshot);
 }
 
 bool Win32DesktopWindows::offerTextForPaste(const std::string& text, WindowHandle reader) {

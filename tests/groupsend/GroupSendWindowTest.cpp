@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "core/ProfileFile.h"
-#include "text/GbkLiteral.h"
+#include "groupsend/ChatWindow.h"
 #include "groupsend/ChatWindowFinder.h"
 #include "groupsend/DeliveryRecord.h"
 #include "groupsend/GroupSendWindow.h"
@@ -20,6 +20,7 @@
 #include "tests/support/FakeFileSystem.h"
 #include "tests/support/FakeUiToolkit.h"
 #include "tests/support/RecordingMessageBoxes.h"
+#include "text/GbkLiteral.h"
 
 namespace k3 {
 namespace {
@@ -344,6 +345,56 @@ TEST_F(GroupSendWindowTest, EveryRoundIsRecordedPerChatAndShownUnderTheList) {
             "2026-12-12 16:20:05\t20261211-044\t快3交流群\t未发送：窗口已关闭\r\n"_gbk);
 }
 
+// The chat got its message, but another program kept the clipboard past every retry: the
+// user learns that their copy did not come back, once, at the chat where it happened.
+TEST_F(GroupSendWindowTest, AClipboardThatDidNotComeBackIsRecordedAndShown) {
+  chooseFormula();
+  prepareTextSend();
+  desktop.clipboard = test::textClipboard("用户复制的"_gbk);
+  clock.unix = 1797062405;  // 2026-12-12 16:00:05 in UTC+8
+  bool held = false;
+  desktop.duringWait = [&](int) {
+    if (!held && desktop.pasteOfferState() == PasteOfferState::read) held = desktop.clipboardBusy = true;
+  };
+  ui.click(control("超级按钮_开始发送"_gbk));
+  EXPECT_EQ(desktop.at(groupA).sent.size(), 1u);
+  EXPECT_EQ(
+      ui.text(control("标签_群发结果"_gbk)),
+      "第20261211-042期：1个已发送，1个未发送：微信群（剪贴板被占用）。另一程序占用剪贴板，你原来复制的内容未能恢复"_gbk);
+
+  // The program lets go before the next draw.
+  desktop.clipboardBusy = false;
+  currentDraw.latest = {"20261211", "043", "", "3,3,4", 10};
+  clock.advance(600);
+  groupSend.groupSendNow();
+  EXPECT_EQ(ui.text(control("标签_群发结果"_gbk)), "第20261211-043期：2个已发送"_gbk);
+  EXPECT_EQ(files.readFile("C:\\work\\群发记录.txt"_gbk).value_or("(none)"),
+            "2026-12-12 16:00:05\t20261211-042\t快3交流群\t已发送（剪贴板未能恢复）\r\n"
+            "2026-12-12 16:00:05\t20261211-042\t微信群\t未发送：剪贴板被占用\r\n"
+            "2026-12-12 16:10:05\t20261211-043\t快3交流群\t已发送\r\n"
+            "2026-12-12 16:10:05\t20261211-043\t微信群\t已发送\r\n"_gbk);
+}
+
+// A later delivery of the round that puts the user's content back after all leaves nothing to
+// report.
+TEST_F(GroupSendWindowTest, AClipboardPutBackLaterInTheRoundIsNotReported) {
+  chooseFormula();
+  prepareTextSend();
+  desktop.clipboard = test::textClipboard("用户复制的"_gbk);
+  int heldFrom = -1;
+  desktop.duringWait = [&](int) {
+    if (heldFrom < 0 && desktop.pasteOfferState() == PasteOfferState::read) {
+      desktop.clipboardBusy = true;
+      heldFrom = desktop.waitedMs;
+    } else if (heldFrom >= 0 && desktop.waitedMs >= heldFrom + kRestoreBoundMs + 300) {
+      desktop.clipboardBusy = false;  // past the first chat's retries, before the second chat's paste
+    }
+  };
+  ui.click(control("超级按钮_开始发送"_gbk));
+  EXPECT_EQ(ui.text(control("标签_群发结果"_gbk)), "第20261211-042期：2个已发送"_gbk);
+  EXPECT_EQ(desktop.clipboard, test::textClipboard("用户复制的"_gbk));
+}
+
 TEST(DeliveryRecordTest, EveryReasonHasItsWordsAndATitleStaysOneField) {
   const LocalDateTime time{2026, 1, 2, 3, 4, 5};
   const std::pair<DeliveryResult, std::string> cases[] = {
@@ -358,6 +409,9 @@ TEST(DeliveryRecordTest, EveryReasonHasItsWordsAndATitleStaysOneField) {
     const ChatDelivery chat{0x1234, "群\t一\r\n二"_gbk, result, false};
     EXPECT_EQ(deliveryRecordLine(time, "20260102-001", chat),
               "2026-01-02 03:04:05\t20260102-001\t群 一  二\t"_gbk + words + "\r\n");
+    const ChatDelivery lost{0x1234, "群"_gbk, result, false, true};
+    EXPECT_EQ(deliveryRecordLine(time, "20260102-001", lost),
+              "2026-01-02 03:04:05\t20260102-001\t群\t"_gbk + words + "（剪贴板未能恢复）\r\n"_gbk);
   }
 }
 

@@ -442,6 +442,66 @@ TEST(Win32DesktopWindowsTest, APasteOfferKnowsWhenAnotherProgramTookTheClipboard
   }
 }
 
+// A program that holds the clipboard open for a while on a thread of its own, and may put
+// content of its own there before it lets go.
+struct ClipboardHolder {
+  DWORD holdMs = 0;
+  const wchar_t* copies = nullptr;
+  HANDLE opened = ::CreateEventW(nullptr, TRUE, FALSE, nullptr);
+};
+
+DWORD WINAPI holdClipboard(void* parameter) {
+  auto* holder = static_cast<ClipboardHolder*>(parameter);
+  if (!openClipboard()) return 1;
+  ::SetEvent(holder->opened);
+  ::Sleep(holder->holdMs);
+  if (holder->copies) {
+    ::EmptyClipboard();
+    const std::wstring text = holder->copies;
+    ::SetClipboardData(CF_UNICODETEXT, blockOf(text.c_str(), (text.size() + 1) * sizeof(wchar_t)));
+  }
+  ::CloseClipboard();
+  return 0;
+}
+
+// Putting the user's content back while another program holds the clipboard changes nothing
+// and says so; the offer keeps watching, so content that program puts there is still seen as
+// newer than the user's and is not overwritten by a later try.
+TEST(Win32DesktopWindowsTest, ARestoreWhileAnotherProgramHoldsTheClipboardFailsAndTheOfferKeepsWatching) {
+  Win32DesktopWindows desktop;
+  TestChatWindow chat(L"剪贴板被拿住群");
+  ASSERT_TRUE(desktop.setClipboardText("用户的"_gbk));
+  const std::optional<ClipboardSnapshot> saved = desktop.saveClipboard();
+  ASSERT_TRUE(saved);
+  for (const bool copies : {false, true}) {
+    ASSERT_TRUE(desktop.offerTextForPaste("计划"_gbk, toWindowHandle(chat.hwnd())));
+    desktop.armPasteOffer();
+    ASSERT_EQ(readWhileWaiting(desktop, chat.hwnd()), std::wstring(L"计划"));
+
+    ClipboardHolder holder{1500, copies ? L"它自己的" : nullptr};
+    const HANDLE thread = ::CreateThread(nullptr, 0, &holdClipboard, &holder, 0, nullptr);
+    ASSERT_NE(thread, nullptr);
+    ASSERT_EQ(::WaitForSingleObject(holder.opened, 5000), WAIT_OBJECT_0);
+    EXPECT_FALSE(desktop.restoreClipboard(*saved)) << copies;
+    EXPECT_EQ(desktop.pasteOfferState(), PasteOfferState::read) << copies;
+    for (int waited = 0; ::WaitForSingleObject(thread, 0) == WAIT_TIMEOUT && waited < 5000; waited += 20)
+      desktop.wait(20);
+    ::WaitForSingleObject(thread, 5000);
+    ::CloseHandle(thread);
+    ::CloseHandle(holder.opened);
+
+    if (copies) {
+      EXPECT_EQ(desktop.pasteOfferState(), PasteOfferState::readThenReplaced);
+      EXPECT_EQ(desktop.clipboardText(), "它自己的"_gbk);
+    } else {
+      EXPECT_EQ(desktop.pasteOfferState(), PasteOfferState::read);
+      ASSERT_TRUE(desktop.restoreClipboard(*saved));
+      EXPECT_EQ(desktop.pasteOfferState(), PasteOfferState::none);
+      EXPECT_EQ(desktop.clipboardText(), "用户的"_gbk);
+    }
+  }
+}
+
 // A window whose thread stops taking messages, as a hung messenger's does.
 struct HungWindow {
   HWND window = nullptr;

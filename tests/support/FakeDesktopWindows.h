@@ -172,8 +172,8 @@ class FakeDesktopWindows : public DesktopWindows {
   }
   bool restoreClipboard(const ClipboardSnapshot& snapshot) override {
     log.push_back("restore clipboard");
-    offer_ = {};
     if (clipboardBusy) return false;
+    offer_ = {};
     clipboard = snapshot;
     return true;
   }
