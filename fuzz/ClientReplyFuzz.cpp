@@ -67,7 +67,7 @@ void clientWithReply(const std::string& input) {
   client.newestDrawItems(items);
 
   k3::ServerClock serverClock(clock);
-  k3::DrawSchedule schedule(client, serverClock, clock);
+  k3::DrawSchedule schedule(client, serverClock);
   service.newestIssueReply = FakeDataService::ok(input);
   service.callScript.push_back(FakeDataService::ok(input));
   k3::DrawPair pair;

@@ -1,5 +1,6 @@
 #pragma once
-// The system clock: Unix time, the local wall-clock time and the local time-zone rules.
+// The system clock: Unix time and the local wall-clock time.  Draw times are Beijing time and
+// never go through the machine's zone.
 #include <cstdint>
 
 namespace k3 {
@@ -10,12 +11,10 @@ struct LocalDateTime {
 };
 
 class Clock {
-public:
+ public:
   virtual ~Clock() = default;
   virtual std::int64_t unixNow() = 0;  // seconds since 1970-01-01 00:00 UTC
   virtual LocalDateTime localNow() = 0;
-  // The local date-time as Unix seconds by this machine's time-zone rules.
-  virtual std::int64_t localToUnix(const LocalDateTime& local) = 0;
   virtual std::uint64_t millisecondsSinceStart() = 0;
 };
 

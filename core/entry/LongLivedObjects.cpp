@@ -60,7 +60,7 @@ void createFirst(Maker& maker, FirstCreatedObjects& o, const PlatformServices& p
   maker.make(o.plans, *o.formulaNames);
   maker.make(o.drawHistory);
   maker.make(o.broadcast, platform.ui, *o.plans, *o.drawHistory, *o.chatWindows);
-  maker.make(o.schedule, *o.dataService, *o.serverClock, platform.clock);
+  maker.make(o.schedule, *o.dataService, *o.serverClock);
   maker.make(o.newestDraw);
   maker.make(o.plannerGrid, platform.messages, platform.ui);
   maker.thenRelease([&o] {

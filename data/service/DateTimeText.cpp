@@ -68,7 +68,11 @@ std::int64_t secondsSinceEpochDateTime(const LocalDateTime& dateTime) {
          dateTime.minute * 60 + dateTime.second;
 }
 
-std::int64_t unixTimeSeconds(const LocalDateTime& local) { return secondsSinceEpochDateTime(local) - kEightHours; }
+std::int64_t beijingTimeToUnix(const LocalDateTime& beijing) {
+  return secondsSinceEpochDateTime(beijing) - kEightHours;
+}
+
+std::int64_t unixTimeSeconds(const LocalDateTime& local) { return beijingTimeToUnix(local); }
 
 std::string unixTimeText(const LocalDateTime& local) { return std::to_string(unixTimeSeconds(local)); }
 

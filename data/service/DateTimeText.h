@@ -1,6 +1,6 @@
 #pragma once
-// Date-time texts of the data service ("2026-12-11 15:20:00") and the calendar arithmetic
-// around them.  Pure computation: the machine's time zone is the Clock's business.
+// Date-time texts of the data service ("2026-12-11 15:20:00", Beijing time) and the calendar
+// arithmetic around them.  Pure computation: the machine's time zone plays no part.
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -21,6 +21,9 @@ std::string dateTimeText(const LocalDateTime& dateTime);
 
 // Seconds from the naive date-time 1970-01-01 00:00:00 to the given one.
 std::int64_t secondsSinceEpochDateTime(const LocalDateTime& dateTime);
+
+// A date-time of Beijing time (UTC+8 all year, the lottery's time) as Unix seconds.
+std::int64_t beijingTimeToUnix(const LocalDateTime& beijing);
 
 // Seconds since the local date-time 1970-01-01 08:00:00: Unix time wherever the clock runs on
 // UTC+8, as the service expects; unixTimeText writes it as decimal text.

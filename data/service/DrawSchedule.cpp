@@ -30,8 +30,8 @@ std::string twoDigits(std::int64_t number) {
 
 }  // namespace
 
-DrawSchedule::DrawSchedule(DataServiceClient& client, ServerClock& serverClock, Clock& clock)
-    : client_(&client), serverClock_(&serverClock), clock_(&clock) {}
+DrawSchedule::DrawSchedule(DataServiceClient& client, ServerClock& serverClock)
+    : client_(&client), serverClock_(&serverClock) {}
 
 bool DrawSchedule::pollNewDraw(DrawPair& pair) {
   if (pollBusy_) return false;
@@ -72,10 +72,10 @@ bool DrawSchedule::fetchNewestDraw(DrawPair& pair) {
   return fillDrawPair(items, pair);
 }
 
-std::optional<std::int64_t> DrawSchedule::localTimeToUnix(std::string_view dateTime) const {
-  const std::optional<LocalDateTime> local = parseDateTimeText(dateTime);
-  if (!local) return std::nullopt;
-  return clock_->localToUnix(*local);
+std::optional<std::int64_t> DrawSchedule::localTimeToUnix(std::string_view dateTime) {
+  const std::optional<LocalDateTime> beijing = parseDateTimeText(dateTime);
+  if (!beijing) return std::nullopt;
+  return beijingTimeToUnix(*beijing);
 }
 
 }  // namespace k3

@@ -9,7 +9,6 @@
 #include "data/DrawRecord.h"
 #include "data/service/DataServiceClient.h"
 #include "data/service/ServerClock.h"
-#include "platform/Clock.h"
 
 namespace k3 {
 
@@ -17,7 +16,7 @@ class DrawSchedule {
  public:
   static constexpr std::int64_t kPollInterval = 6;  // seconds
 
-  DrawSchedule(DataServiceClient& client, ServerClock& serverClock, Clock& clock);
+  DrawSchedule(DataServiceClient& client, ServerClock& serverClock);
 
   // True when a new draw was accepted: `pair` and `stored` then hold it.  Refuses a poll
   // that starts while another is under way (window events run during the network work).
@@ -27,8 +26,9 @@ class DrawSchedule {
   static std::string formatRemaining(std::int64_t seconds);
   // The service's newest draw into `pair`; false when it has not exactly eight items.
   bool fetchNewestDraw(DrawPair& pair);
-  // A draw time "YYYY-MM-DD HH:MM:SS" of this machine's local time as Unix seconds.
-  std::optional<std::int64_t> localTimeToUnix(std::string_view dateTime) const;
+  // A draw time "YYYY-MM-DD HH:MM:SS" as Unix seconds.  Draw times are the lottery's local
+  // time, Beijing time, whatever zone this machine is set to.
+  static std::optional<std::int64_t> localTimeToUnix(std::string_view dateTime);
 
   // True when the last poll that asked the service got no draw out of it: nothing answered,
   // or the answer was not a draw.  The countdown then says that it keeps trying.
@@ -40,7 +40,6 @@ class DrawSchedule {
  private:
   DataServiceClient* client_;
   ServerClock* serverClock_;
-  Clock* clock_;
   DrawPair stored_;
   std::int64_t nextDrawTime_ = 0;
   bool pollBusy_ = false;

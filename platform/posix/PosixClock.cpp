@@ -19,18 +19,6 @@ LocalDateTime PosixClock::localNow() {
                        local.tm_hour,        local.tm_min,     local.tm_sec};
 }
 
-std::int64_t PosixClock::localToUnix(const LocalDateTime& local) {
-  tm fields{};
-  fields.tm_year = local.year - 1900;
-  fields.tm_mon = local.month - 1;
-  fields.tm_mday = local.day;
-  fields.tm_hour = local.hour;
-  fields.tm_min = local.minute;
-  fields.tm_sec = local.second;
-  fields.tm_isdst = -1;  // the zone's rules decide whether summer time applies
-  return static_cast<std::int64_t>(::mktime(&fields));
-}
-
 std::uint64_t PosixClock::millisecondsSinceStart() {
   // Boot time counts suspended time too, like the Windows tick count.
   timespec now{};

@@ -8,8 +8,6 @@ class PosixClock : public Clock {
  public:
   std::int64_t unixNow() override;
   LocalDateTime localNow() override;
-  // Fields out of range carry over (day 0 is the last day of the month before), as mktime does.
-  std::int64_t localToUnix(const LocalDateTime& local) override;
   std::uint64_t millisecondsSinceStart() override;
 };
 

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -45,7 +46,7 @@ class ScheduleTest : public ::testing::Test {
   test::FakeClock clock;
   DataServiceClient client{service, clock};
   ServerClock serverClock{clock};
-  DrawSchedule schedule{client, serverClock, clock};
+  DrawSchedule schedule{client, serverClock};
   DrawPair pair;
 
  private:
@@ -221,18 +222,47 @@ TEST(DrawSchedule, FormatRemaining) {
   for (const auto& c : cases) EXPECT_EQ(DrawSchedule::formatRemaining(c.seconds), c.text) << c.seconds;
 }
 
-TEST(DrawSchedule, LocalTimeToUnixUsesTheMachineZone) {
-  FakeDataService service;
-  test::FakeClock clock;
-  DataServiceClient client(service, clock);
-  ServerClock serverClock(clock);
-  DrawSchedule schedule(client, serverClock, clock);
-  EXPECT_EQ(schedule.localTimeToUnix("2026-12-11 15:30:00"), k1530);
-  EXPECT_EQ(schedule.localTimeToUnix("2026-12-11 15:30:00 "), k1530);
-  EXPECT_EQ(schedule.localTimeToUnix("15:30"), std::nullopt);
-  EXPECT_EQ(schedule.localTimeToUnix(""), std::nullopt);
-  clock.zoneOffset = 0;
-  EXPECT_EQ(schedule.localTimeToUnix("2026-12-11 15:30:00"), k1530 + 8 * 3600);
+// The lottery runs on Beijing time: a draw time reads as UTC+8 whatever zone the PC is set to.
+TEST(DrawSchedule, LocalTimeToUnixReadsBeijingTime) {
+  struct Case {
+    const char* text;
+    std::optional<std::int64_t> unix;
+  } cases[] = {
+      {"2026-12-11 15:30:00", k1530},
+      {"2026-12-11 15:30:00 ", k1530},
+      {"2026-12-12 00:00:00", k1530 + 8 * 3600 + 30 * 60},
+      {"1970-01-01 08:00:00", 0},
+      {"15:30", std::nullopt},
+      {"", std::nullopt},
+  };
+  for (const auto& c : cases) EXPECT_EQ(DrawSchedule::localTimeToUnix(c.text), c.unix) << c.text;
+}
+
+// On a PC set to UTC the draw would be due 8 hours late, at UTC+9 an hour early and for good.
+TEST(DrawSchedule, CountsDownToTheDrawWhateverThePcZone) {
+  for (const int zoneHours : {8, 0, 9, -5}) {
+    SCOPED_TRACE(zoneHours);
+    FakeDataService service;
+    test::FakeClock clock;
+    clock.zoneOffset = zoneHours * 3600;
+    clock.unix = k1520 + 30;
+    DataServiceClient client(service, clock);
+    ASSERT_TRUE(client.init(FakeDataService::kInitUrl, 1001));
+    ServerClock serverClock(clock);
+    DrawSchedule schedule(client, serverClock);
+    DrawPair pair;
+    ASSERT_TRUE(schedule.pollNewDraw(pair));
+    EXPECT_EQ(schedule.nextDrawTime(), k1530);
+    EXPECT_EQ(schedule.remainingText(), "09：30"_gbk);
+
+    service.newestIssueReply = FakeDataService::ok("20261211042");
+    service.setNewestDraw(kDraw042);
+    clock.unix = k1530 - 1;
+    EXPECT_FALSE(schedule.pollNewDraw(pair));
+    clock.unix = k1530;
+    EXPECT_TRUE(schedule.pollNewDraw(pair)) << "the poll at the draw time";
+    EXPECT_EQ(schedule.nextDrawTime(), k1540);
+  }
 }
 
 TEST(ServerClock, SystemTimePlusOffset) {

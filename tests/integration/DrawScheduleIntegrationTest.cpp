@@ -63,7 +63,7 @@ class ScheduleIntegrationTest : public ::testing::Test {
   DataServiceClient client{http, systemClock};
   test::FakeClock fakeClock;  // Beijing time, moved by the test
   ServerClock serverClock{fakeClock};
-  DrawSchedule schedule{client, serverClock, fakeClock};
+  DrawSchedule schedule{client, serverClock};
 };
 
 TEST_F(ScheduleIntegrationTest, PollsOnlyWhenADrawIsDueAndAcceptsEachDrawOnce) {

@@ -125,6 +125,35 @@ TEST_F(DrawCountdownTest, TheSameDrawAgainChangesNothing) {
   EXPECT_EQ(rig.groupSend.sends, 1);
 }
 
+// The countdown runs on Beijing time, the lottery's, whatever zone the PC is set to: neither
+// hours without a poll after a draw (UTC, UTC-5) nor a draw under way for good (UTC+9).
+TEST(DrawCountdownZoneTest, CountsDownToTheDrawWhateverThePcZone) {
+  for (const int zoneHours : {0, 9, -5}) {
+    SCOPED_TRACE(zoneHours);
+    MainWindowRig rig;
+    rig.clock.zoneOffset = zoneHours * 3600;
+    ASSERT_TRUE(rig.start());
+    const ControlRef timer = rig.control("时钟_剩余开奖时间"_gbk);
+    const auto pass = [&] {
+      for (int i = 0; i < 3; ++i) ASSERT_TRUE(rig.ui.tick(timer));
+    };
+    const std::int64_t drawAt = rig.clock.unix + 20 * 60;  // 15:30 Beijing time
+    pass();
+    EXPECT_EQ(rig.text("透明标签_开奖时间"_gbk), "20：00"_gbk);
+    rig.clock.unix = drawAt + 1;
+    pass();
+    EXPECT_EQ(rig.text("透明标签_开奖时间"_gbk), "正在开奖……"_gbk);
+    rig.service.newestIssueReply = FakeDataService::ok("20261211042");
+    rig.service.setNewestDraw(
+        "20261211| |042| |2026-12-11 15:30:00| |3,4,5| |12| |20261211| |043| |2026-12-11 15:40:00");
+    rig.clock.advance(6);
+    pass();
+    EXPECT_EQ(rig.text("透明标签_当前期号"_gbk), "当前期号:042"_gbk);
+    pass();
+    EXPECT_EQ(rig.text("透明标签_开奖时间"_gbk), "09：53"_gbk);
+  }
+}
+
 // Draws missed while the computer slept or the service was away: the next draw that does not
 // follow the newest one held brings the recent draws again, and the history, its list and the
 // plans are rebuilt as if nothing had been missed.

@@ -1,35 +1,16 @@
-// The real clock of each build: Unix time, the local time and the zone's rules, which the draw
-// schedule uses to turn announced Beijing draw times into Unix seconds.
+// The real clock of each build: Unix time and the local time of the machine's zone.
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <ctime>
 #include <thread>
 
 #include "tests/platform/MakeClock.h"
+#include "text/CivilDate.h"
 
 namespace k3::test {
 namespace {
-
-struct ZoneCase {
-  const char* zone;
-  LocalDateTime local;
-  std::int64_t unix;
-};
-
-const ZoneCase kZoneCases[] = {
-    {"Asia/Shanghai", {2024, 1, 1, 0, 0, 0}, 1704038400},
-    {"Asia/Shanghai", {2024, 2, 29, 8, 40, 0}, 1709167200},   // first draw of a leap day
-    {"Asia/Shanghai", {2025, 6, 30, 22, 10, 0}, 1751292600},  // last draw of a day
-    // Fields out of range carry over into the next month and year.
-    {"Asia/Shanghai", {2024, 2, 30, 12, 0, 0}, 1709265600},
-    {"Asia/Shanghai", {2024, 13, 1, 0, 0, 0}, 1735660800},
-    {"Asia/Shanghai", {2024, 12, 31, 24, 0, 0}, 1735660800},
-    {"Europe/Berlin", {2024, 1, 15, 12, 0, 0}, 1705316400},   // winter time, UTC+1
-    {"Europe/Berlin", {2024, 7, 1, 12, 0, 0}, 1719828000},    // summer time, UTC+2
-    {"Europe/Berlin", {2024, 3, 31, 1, 59, 59}, 1711846799},  // the last second before the change
-    {"Europe/Berlin", {2024, 3, 31, 3, 0, 0}, 1711846800},    // and the first after it
-};
 
 // The civil date-time of Unix seconds in a zone `offset` seconds east of UTC.
 LocalDateTime civil(std::int64_t unix, int offset) {
@@ -48,20 +29,6 @@ TEST(ClockTest, UnixNowIsTheSystemTime) {
   EXPECT_LE(now, after);
 }
 
-TEST(ClockTest, LocalDateTimesFollowTheZoneRules) {
-  const auto clock = makeClock();
-  int checked = 0;
-  for (const ZoneCase& c : kZoneCases) {
-    if (!enterTimeZone(c.zone)) continue;
-    SCOPED_TRACE(std::string(c.zone) + " " + std::to_string(c.local.year) + "-" + std::to_string(c.local.month) + "-" +
-                 std::to_string(c.local.day) + " " + std::to_string(c.local.hour) + ":" +
-                 std::to_string(c.local.minute) + ":" + std::to_string(c.local.second));
-    EXPECT_EQ(clock->localToUnix(c.local), c.unix);
-    ++checked;
-  }
-  EXPECT_GT(checked, 0) << "the process is in none of the zones of the table; run it with TZ=Asia/Shanghai";
-}
-
 TEST(ClockTest, LocalNowIsBeijingTimeInBeijing) {
   if (!enterTimeZone("Asia/Shanghai")) GTEST_SKIP() << "only in Beijing time (TZ=Asia/Shanghai)";
   const auto clock = makeClock();
@@ -76,13 +43,20 @@ TEST(ClockTest, LocalNowIsBeijingTimeInBeijing) {
   FAIL() << "the second changed on every attempt";
 }
 
-TEST(ClockTest, LocalNowConvertsBackToUnixNow) {
+// In any zone the local time is the Unix time moved by whole quarter hours, 14 hours at most.
+TEST(ClockTest, LocalNowIsTheUnixTimeOfSomeZone) {
   const auto clock = makeClock();
-  const std::int64_t before = clock->unixNow();
-  const std::int64_t local = clock->localToUnix(clock->localNow());
-  const std::int64_t after = clock->unixNow();
-  EXPECT_GE(local, before);
-  EXPECT_LE(local, after);
+  for (int attempt = 0; attempt < 5; ++attempt) {
+    const std::int64_t before = clock->unixNow();
+    const LocalDateTime local = clock->localNow();
+    if (clock->unixNow() != before) continue;
+    const std::int64_t wall = daysFromCivil(local.year, local.month, local.day) * 86400 + local.hour * 3600 +
+                              local.minute * 60 + local.second;
+    EXPECT_EQ((wall - before) % 900, 0) << wall - before;
+    EXPECT_LE(std::abs(wall - before), 14 * 3600) << wall - before;
+    return;
+  }
+  FAIL() << "the second changed on every attempt";
 }
 
 TEST(ClockTest, MillisecondsSinceStartFollowRealTime) {

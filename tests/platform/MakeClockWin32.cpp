@@ -17,9 +17,7 @@ bool enterTimeZone(const char* name) {
     std::wstring_view windows;
   };
   constexpr ZoneName kNames[] = {
-      {"Asia/Shanghai", L"China Standard Time"},          {"Europe/Berlin", L"W. Europe Standard Time"},
-      {"Europe/Berlin", L"Central Europe Standard Time"}, {"Europe/Berlin", L"Central European Standard Time"},
-      {"Europe/Berlin", L"Romance Standard Time"},
+      {"Asia/Shanghai", L"China Standard Time"},
   };
   DYNAMIC_TIME_ZONE_INFORMATION zone{};
   if (::GetDynamicTimeZoneInformation(&zone) == TIME_ZONE_ID_INVALID) return false;

@@ -12,10 +12,6 @@ class FakeClock : public Clock {
  public:
   std::int64_t unixNow() override { return unix; }
   LocalDateTime localNow() override { return fromSeconds(unix + zoneOffset); }
-  std::int64_t localToUnix(const LocalDateTime& local) override {
-    return daysFromCivil(local.year, local.month, local.day) * 86400 + local.hour * 3600 + local.minute * 60 +
-           local.second - zoneOffset;
-  }
   std::uint64_t millisecondsSinceStart() override { return milliseconds; }
 
   void advance(std::int64_t seconds) {

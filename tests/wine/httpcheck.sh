@@ -126,6 +126,14 @@ echo "the client reads what the service stores"
 } >"$out/draws.expected"
 expect_output draws 0 "${base}appinit.php"
 
+# The lottery runs on Beijing time: the next draw is due at the same moment on a PC set to
+# any other zone (Wine takes the zone from TZ when the process starts).
+for zone in UTC Asia/Tokyo America/New_York; do
+  echo "the same draw times on a PC in $zone"
+  cp "$out/draws.expected" "$out/draws-${zone//\//-}.expected"
+  TZ=$zone expect_output "draws-${zone//\//-}" 0 "${base}appinit.php"
+done
+
 echo "the service's own error reaches the client"
 printf '%s\n' "init: failed" "lastError: 初始化连接服务器失败！：应用编号错误 错误代码：3" >"$out/wrong-appid.expected"
 expect_output wrong-appid 1 "${base}appinit.php" --appid 4242

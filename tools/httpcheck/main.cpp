@@ -120,7 +120,7 @@ int run(const Options& options) {
   printText("newestIssue", issue);
 
   k3::ServerClock serverClock(clock);
-  k3::DrawSchedule schedule(client, serverClock, clock);
+  k3::DrawSchedule schedule(client, serverClock);
   k3::DrawPair pair;
   if (!schedule.pollNewDraw(pair)) return failed("pollNewDraw", client);
   printLine("pollNewDraw: accepted");
