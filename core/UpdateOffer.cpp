@@ -3,9 +3,10 @@
 #include <charconv>
 
 #include "core/AppInfo.h"
+#include "platform/DownloadAddress.h"
+#include "platform/MessageBoxes.h"
 #include "platform/UpdaterLauncher.h"
 #include "text/GbkLiteral.h"
-#include "platform/MessageBoxes.h"
 
 namespace k3 {
 
@@ -22,11 +23,16 @@ float versionNumber(const std::string& text) {
 
 bool UpdateOffer::checkForUpdate(const std::string& latestVersion, const std::string& updateUrl) {
   if (!(versionNumber(latestVersion) > versionNumber(appInfo_->version))) return true;
+  // An offer the updater would refuse ends the program on either answer, at every start.
+  if (!isDownloadAddress(updateUrl)) {
+    if (log_) log_("update " + latestVersion + " not offered: \"" + updateUrl + "\" is no http or https address");
+    return true;
+  }
   if (beforePrompt_) beforePrompt_();
   const std::string prompt = appInfo_->shortName + "已经更新至"_gbk + latestVersion + "\r\n点击确定立即更新"_gbk;
   if (messages_->show(prompt, MessageButtons::OkCancel, MessageIcon::None) != MessageAnswer::Ok) return false;
   launcher_->launchUpdater(appInfo_->shortName, appInfo_->version, latestVersion, updateUrl,
-                           appInfo_->fullTitle + ".exe");
+                           programFileName_.empty() ? appInfo_->fullTitle + ".exe" : programFileName_);
   return false;
 }
 

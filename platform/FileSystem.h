@@ -10,6 +10,7 @@ class FileSystem {
  public:
   virtual ~FileSystem() = default;
   virtual std::string programDirectory() = 0;  // folder of the running executable, no trailing separator
+  virtual std::string programFileName() = 0;   // the running executable's file name, without folder; "" if unknown
   virtual std::string currentDirectory() = 0;  // no trailing separator
   virtual bool fileExists(const std::string& path) = 0;
   virtual bool deleteFile(const std::string& path) = 0;

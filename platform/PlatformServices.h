@@ -3,6 +3,7 @@
 // services in the program, in-memory fakes in the tests.
 #include <functional>
 #include <memory>
+#include <string>
 
 namespace k3 {
 
@@ -31,6 +32,8 @@ struct PlatformServices {
   // Makes the hand-off to the updater program.  Without one (a platform that carries no
   // updater) the program tells the user where the new version is instead.
   std::function<std::unique_ptr<UpdaterLauncher>()> makeUpdaterLauncher = nullptr;
+  // A line (GBK) for the developer: the debugger's output in the program.  None: dropped.
+  std::function<void(const std::string&)> log = nullptr;
 };
 
 }  // namespace k3

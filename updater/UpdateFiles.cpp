@@ -23,8 +23,9 @@ UpdateFiles::UpdateFiles(const std::wstring& folder, const std::string& executab
 UpdateFiles::~UpdateFiles() = default;
 
 bool UpdateFiles::createTemporary() {
-  file_ = UniqueHandle(::CreateFileW(temporary_.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, nullptr,
-                                     CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+  // DELETE: an abandoned download is deleted through its handle.
+  file_ = UniqueHandle(::CreateFileW(temporary_.c_str(), GENERIC_READ | GENERIC_WRITE | DELETE, FILE_SHARE_READ,
+                                     nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
   if (file_.valid()) {
     created_ = true;
     return true;
@@ -75,6 +76,14 @@ bool UpdateFiles::startTarget() {
   if (::ShellExecuteExW(&execute)) return true;
   logLastError(L"ShellExecuteExW");
   return false;
+}
+
+void UpdateFiles::abandonTemporary() {
+  if (!file_.valid()) return discardTemporary();
+  FILE_DISPOSITION_INFO disposition{TRUE};
+  if (!::SetFileInformationByHandle(file_.get(), FileDispositionInfo, &disposition, sizeof disposition)) {
+    logLastError(L"SetFileInformationByHandle for the temporary file");
+  }
 }
 
 void UpdateFiles::discardTemporary() {

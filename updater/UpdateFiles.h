@@ -38,6 +38,9 @@ class UpdateFiles {
   bool startTarget();
   // Closes and deletes the temporary file if this created it and it is still there.
   void discardTemporary();
+  // Has the temporary file deleted once its handle closes, while a download may still write
+  // to it: at the latest when the updater ends.
+  void abandonTemporary();
 
  private:
   std::wstring target_;

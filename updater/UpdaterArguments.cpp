@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <string_view>
 
-#include "text/AsciiCase.h"
+#include "platform/DownloadAddress.h"
 #include "text/Gbk.h"
 #include "text/GbkLiteral.h"
 
@@ -14,26 +14,6 @@ constexpr std::size_t kArgumentCount = 5;
 
 // For the wide file names below; the addresses are bytes.
 char16_t lowerAscii(char16_t c) { return c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c - u'A' + u'a') : c; }
-
-bool startsWithIgnoringCase(std::string_view text, std::string_view prefix) {
-  return text.size() >= prefix.size() && equalsIgnoringCase(text.substr(0, prefix.size()), prefix);
-}
-
-// An address WinHTTP can fetch: http or https, a host, and nothing that would end the
-// request line early.
-bool isDownloadAddress(std::string_view url) {
-  std::size_t schemeLength = 0;
-  if (startsWithIgnoringCase(url, "http://")) {
-    schemeLength = 7;
-  } else if (startsWithIgnoringCase(url, "https://")) {
-    schemeLength = 8;
-  } else {
-    return false;
-  }
-  const std::string_view rest = url.substr(schemeLength);
-  if (rest.empty() || rest.front() == '/' || rest.front() == ':') return false;
-  return std::none_of(url.begin(), url.end(), [](char c) { return static_cast<unsigned char>(c) <= 0x20; });
-}
 
 // Names that Windows opens as devices whatever their extension ("NUL.exe", "com1.exe").
 bool isDeviceName(std::u16string_view name) {

@@ -21,6 +21,9 @@ namespace {
 constexpr int kBadArguments = 2;
 // Gives the shell a moment with the new program before the updater is gone.
 constexpr DWORD kEndWaitMs = 200;
+// A paused download stops within a tenth of a second; a request that waits for the server
+// does not.
+constexpr DWORD kLastWorkWaitMs = 300;
 
 // The arguments after the program's name, as the system splits the command line.
 std::vector<std::string> commandLineWords() {
@@ -57,6 +60,9 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
       ::DispatchMessageW(&message);
     }
     exitCode = window.exitCode();
+    // A request still waiting for the server would hold the updater for its time-outs after
+    // the user closed it: the system ends it with the process.
+    if (!window.finishWork(kLastWorkWaitMs)) ::ExitProcess(static_cast<UINT>(exitCode));
   }
   if (exitCode == k3::UpdateFlow::kUpdated) ::Sleep(kEndWaitMs);
   return exitCode;

@@ -47,6 +47,7 @@ UpdaterWindow::UpdaterWindow(HINSTANCE instance, const UpdaterArguments& argumen
 UpdaterWindow::~UpdaterWindow() {
   shared_.pauseRequested.store(true);
   joinWorker();
+  files_.discardTemporary();
   if (hwnd_) ::DestroyWindow(hwnd_);
 }
 
@@ -187,12 +188,26 @@ void UpdaterWindow::joinWorker() {
   if (worker_.joinable()) worker_.join();
 }
 
-void UpdaterWindow::measureLength() {
+void UpdaterWindow::runInBackground(std::function<void()> work, UINT done) {
   joinWorker();
-  worker_ = std::thread([this, hwnd = hwnd_] {
-    measuredLength_ = http_.contentLength();
-    ::PostMessageW(hwnd, kLengthMeasured, 0, 0);
+  workerBusy_ = true;
+  worker_ = std::thread([this, hwnd = hwnd_, work = std::move(work), done] {
+    work();
+    workerBusy_ = false;
+    ::PostMessageW(hwnd, done, 0, 0);
   });
+}
+
+bool UpdaterWindow::finishWork(DWORD ms) {
+  constexpr DWORD kStepMs = 20;
+  for (DWORD waited = 0; workerBusy_ && waited < ms; waited += kStepMs) ::Sleep(kStepMs);
+  if (workerBusy_) return false;
+  joinWorker();
+  return true;
+}
+
+void UpdaterWindow::measureLength() {
+  runInBackground([this] { measuredLength_ = http_.contentLength(); }, kLengthMeasured);
 }
 
 bool UpdaterWindow::createTemporaryFile() { return files_.createTemporary(); }
@@ -200,11 +215,8 @@ std::string UpdaterWindow::temporaryFilePath() const { return fromWide(files_.te
 std::string UpdaterWindow::targetPath() const { return fromWide(files_.targetPath()); }
 
 void UpdaterWindow::startDownload() {
-  joinWorker();
-  worker_ = std::thread([this, hwnd = hwnd_] {
-    downloadEnd_ = http_.download(files_.temporaryHandle(), total_, shared_);
-    ::PostMessageW(hwnd, kDownloadStopped, 0, 0);
-  });
+  runInBackground([this] { downloadEnd_ = http_.download(files_.temporaryHandle(), total_, shared_); },
+                  kDownloadStopped);
 }
 
 void UpdaterWindow::requestPause(bool paused) { shared_.pauseRequested.store(paused); }
@@ -233,8 +245,14 @@ void UpdaterWindow::show(const UpdateView& view) {
 void UpdaterWindow::end(int exitCode) {
   exitCode_ = exitCode;
   shared_.pauseRequested.store(true);
-  joinWorker();
-  files_.discardTemporary();
+  // A request that waits for the server is not waited for: the window goes at once, and the
+  // temporary file with the last handle on it.
+  if (workerBusy_) {
+    files_.abandonTemporary();
+  } else {
+    joinWorker();
+    files_.discardTemporary();
+  }
   if (hwnd_) {
     ::KillTimer(hwnd_, kRefreshTimer);
     ::KillTimer(hwnd_, kReplaceTimer);

@@ -3,7 +3,9 @@
 // speed limit.  It carries out the steps of UpdateFlow, the HTTP on a thread of its own.
 #include <windows.h>
 
+#include <atomic>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <thread>
@@ -29,6 +31,9 @@ class UpdaterWindow final : public UpdateSteps {
   HWND hwnd() const { return hwnd_; }
   // UpdateFlow::kUpdated once the new program was started.
   int exitCode() const { return exitCode_; }
+  // After the window has gone: waits up to `ms` for the background work to end.  False when
+  // it still waits for the server; the updater then ends without it.
+  bool finishWork(DWORD ms);
 
   // UpdateSteps.
   void measureLength() override;
@@ -54,6 +59,8 @@ class UpdaterWindow final : public UpdateSteps {
   void onSpeedLimitChanged();
   void setText(HWND control, const std::string& text);
   void joinWorker();
+  // Runs `work` on the worker thread, then posts `done` to the window.
+  void runInBackground(std::function<void()> work, UINT done);
 
   HINSTANCE instance_;
   UpdaterArguments arguments_;
@@ -61,6 +68,7 @@ class UpdaterWindow final : public UpdateSteps {
   WinHttpDownload http_;
   DownloadShared shared_;
   std::thread worker_;
+  std::atomic<bool> workerBusy_{false};
   // Written by the worker before it posts its message, read after joining it.
   std::optional<std::int64_t> measuredLength_;
   DownloadEnd downloadEnd_ = DownloadEnd::Interrupted;

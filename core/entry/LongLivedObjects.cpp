@@ -19,6 +19,7 @@
 #include "mainwindow/SplashScreen.h"
 #include "plan/FormulaNameDispatch.h"
 #include "plan/PlanManager.h"
+#include "platform/FileSystem.h"
 #include "platform/PlatformServices.h"
 #include "platform/UiToolkit.h"
 
@@ -79,11 +80,13 @@ void createSecond(Maker& maker, SecondCreatedObjects& o, FirstCreatedObjects& fi
   maker.hold(o.updaterLauncher, platform.makeUpdaterLauncher
                                     ? platform.makeUpdaterLauncher()
                                     : std::make_unique<UpdaterNotAvailable>(platform.messages));
-  maker.make(o.updateOffer, *first.appInfo, platform.messages, *o.updaterLauncher,
-             [&splash = *o.splash, &ui = platform.ui] {
-               splash.close();
-               ui.pumpPendingEvents();
-             });
+  maker.make(
+      o.updateOffer, *first.appInfo, platform.messages, *o.updaterLauncher, platform.files.programFileName(),
+      [&splash = *o.splash, &ui = platform.ui] {
+        splash.close();
+        ui.pumpPendingEvents();
+      },
+      platform.log);
   maker.hold(o.groupSend,
              std::make_unique<GroupSendWindow>(platform.ui, platform.messages, platform.files, platform.clock,
                                                *first.chatWindows, *first.broadcast, *first.currentDraw));

@@ -7,6 +7,7 @@
 
 #include "core/AppInfo.h"
 #include "core/entry/Application.h"
+#include "platform/win32/WideText.h"
 #include "platform/win32/Win32Clipboard.h"
 #include "platform/win32/Win32Clock.h"
 #include "platform/win32/Win32DesktopWindows.h"
@@ -46,6 +47,7 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
             return std::make_unique<k3::Win32UpdaterLauncher>(messages,
                                                               k3::Win32UpdaterLauncher::updaterBesideProgram());
           },
+      .log = [](const std::string& line) { ::OutputDebugStringW(k3::toWide("k3: " + line + "\n").c_str()); },
   });
   application.run();
   return 0;

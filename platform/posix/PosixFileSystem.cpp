@@ -41,6 +41,17 @@ void syncFolder(const std::string& folder) {
   if (handle.valid()) ::fsync(handle.get());
 }
 
+// The running program's path, UTF-8; "" when the system cannot say.
+std::string runningProgramPath() {
+  std::vector<char> buffer(256);
+  for (;;) {
+    const ssize_t length = ::readlink("/proc/self/exe", buffer.data(), buffer.size());
+    if (length < 0) return {};
+    if (static_cast<std::size_t>(length) < buffer.size()) return std::string(buffer.data(), length);
+    buffer.resize(buffer.size() * 2);
+  }
+}
+
 }  // namespace
 
 std::string PosixFileSystem::nativePath(const std::string& gbkPath) {
@@ -54,15 +65,13 @@ std::string PosixFileSystem::nativePath(const std::string& gbkPath) {
 }
 
 std::string PosixFileSystem::programDirectory() {
-  std::vector<char> buffer(256);
-  for (;;) {
-    const ssize_t length = ::readlink("/proc/self/exe", buffer.data(), buffer.size());
-    if (length < 0) return {};
-    if (static_cast<std::size_t>(length) < buffer.size()) {
-      return utf8ToGbk(withoutLastComponent(std::string(buffer.data(), length)));
-    }
-    buffer.resize(buffer.size() * 2);
-  }
+  const std::string path = runningProgramPath();
+  return path.empty() ? std::string() : utf8ToGbk(withoutLastComponent(path));
+}
+
+std::string PosixFileSystem::programFileName() {
+  const std::string path = runningProgramPath();
+  return utf8ToGbk(path.substr(path.find_last_of('/') + 1));
 }
 
 std::string PosixFileSystem::currentDirectory() {

@@ -8,6 +8,7 @@ namespace k3 {
 class PosixFileSystem : public FileSystem {
  public:
   std::string programDirectory() override;
+  std::string programFileName() override;
   std::string currentDirectory() override;
   bool fileExists(const std::string& path) override;
   bool deleteFile(const std::string& path) override;

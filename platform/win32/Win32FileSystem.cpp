@@ -61,6 +61,11 @@ std::string Win32FileSystem::programDirectory() {
   return fromWide(path);
 }
 
+std::string Win32FileSystem::programFileName() {
+  const std::wstring path = runningProgramPath();
+  return fromWide(path.substr(path.find_last_of(L"\\/") + 1));
+}
+
 std::string Win32FileSystem::currentDirectory() {
   for (;;) {
     const DWORD needed = ::GetCurrentDirectoryW(0, nullptr);

@@ -12,6 +12,7 @@ std::wstring runningProgramPath();
 class Win32FileSystem : public FileSystem {
  public:
   std::string programDirectory() override;
+  std::string programFileName() override;
   std::string currentDirectory() override;
   bool fileExists(const std::string& path) override;
   bool deleteFile(const std::string& path) override;

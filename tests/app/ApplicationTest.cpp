@@ -142,6 +142,19 @@ TEST_F(ApplicationTest, AnAcceptedUpdateEndsTheProgramWithWordOfWhereItIs) {
   EXPECT_NE(messages.shown[1].text.find("http://127.0.0.1:19200/new.exe"), std::string::npos);
 }
 
+TEST_F(ApplicationTest, AnOfferWithoutAnAddressLetsTheProgramStart) {
+  service.setInitData({{"drawurl", test::FakeDataService::kDrawUrl},
+                       {"newphase", test::FakeDataService::kNewIssueUrl},
+                       {"version", "1.5"},
+                       {"proupurl", ""}});
+  messages.answer = MessageAnswer::Cancel;
+  bool loaded = false;
+  ui.duringLoop = [&] { loaded = app.objects()->first.windowReady == 1; };
+  EXPECT_EQ(runToEnd(), 0);
+  EXPECT_TRUE(loaded);
+  EXPECT_TRUE(messages.shown.empty());
+}
+
 TEST(ApplicationExit, EveryPathCleansUpOnceWithCodeZero) {
   struct Path {
     const char* name;

@@ -27,10 +27,16 @@ class UpdateOfferTest : public testing::Test {
   test::RecordingMessageBoxes messages;
   RecordingLauncher launcher;
   int splashClosings = 0;
-  UpdateOffer offer{appInfo, messages, launcher, [this] {
+  std::vector<std::string> logged;
+  UpdateOffer offer{appInfo,
+                    messages,
+                    launcher,
+                    "曜衡江苏快3计划全能版.exe"_gbk,
+                    [this] {
                       EXPECT_TRUE(messages.shown.empty()) << "the busy window closes before the prompt";
                       ++splashClosings;
-                    }};
+                    },
+                    [this](const std::string& line) { logged.push_back(line); }};
 };
 
 TEST_F(UpdateOfferTest, OnlyAGreaterVersionIsOffered) {
@@ -67,6 +73,59 @@ TEST_F(UpdateOfferTest, AcceptingHandsOverToTheUpdater) {
   ASSERT_EQ(launcher.launches.size(), 1u);
   EXPECT_EQ(launcher.launches[0], (std::vector<std::string>{"曜衡江苏快3全能版"_gbk, "1.46", "1.5", "http://u/x.exe",
                                                             "曜衡江苏快3计划全能版.exe"_gbk}));
+}
+
+// The updater refuses these addresses: offering them would end the program at every start,
+// whatever the user answers.  Start-up goes on as without an offer.
+TEST_F(UpdateOfferTest, AnAddressTheUpdaterCannotFetchIsNoOffer) {
+  const char* const addresses[] = {
+      "",
+      "   ",
+      "ftp://h/x.exe",
+      "file:///C:/x.exe",
+      "x.exe",
+      "/download/x.exe",
+      "http://",
+      "https:///x.exe",
+      "http://h/x y.exe",
+      "http://h/x.exe\r\nHost: other",
+  };
+  for (const char* address : addresses) {
+    messages.shown.clear();
+    logged.clear();
+    EXPECT_TRUE(offer.checkForUpdate("1.5", address)) << address;
+    EXPECT_TRUE(messages.shown.empty()) << address;
+    ASSERT_EQ(logged.size(), 1u) << address;
+    EXPECT_NE(logged[0].find("1.5"), std::string::npos) << logged[0];
+    std::string quoted = "\"";
+    quoted.append(address).append("\"");
+    EXPECT_NE(logged[0].find(quoted), std::string::npos) << logged[0];
+  }
+  EXPECT_TRUE(launcher.launches.empty());
+  EXPECT_EQ(splashClosings, 0);
+  for (const char* address : {"http://h/x.exe", "HTTPS://h:8443/d/x.exe?v=1.5"}) {
+    messages.shown.clear();
+    messages.answer = MessageAnswer::Cancel;
+    EXPECT_FALSE(offer.checkForUpdate("1.5", address)) << address;
+    EXPECT_EQ(messages.shown.size(), 1u) << address;
+  }
+}
+
+// A renamed program is replaced under its own name, or the offer would return at every start.
+TEST_F(UpdateOfferTest, TheUpdaterReplacesTheProgramsOwnFile) {
+  messages.answer = MessageAnswer::Ok;
+  const std::pair<std::string, std::string> cases[] = {
+      {"快3计划.exe"_gbk, "快3计划.exe"_gbk},
+      {"k3 copy.EXE", "k3 copy.EXE"},
+      {"", "曜衡江苏快3计划全能版.exe"_gbk},  // the system could not say
+  };
+  for (const auto& [running, passed] : cases) {
+    RecordingLauncher launcher;
+    UpdateOffer renamed{appInfo, messages, launcher, running, [] {}};
+    EXPECT_FALSE(renamed.checkForUpdate("1.5", "http://u/x.exe"));
+    ASSERT_EQ(launcher.launches.size(), 1u);
+    EXPECT_EQ(launcher.launches[0][4], passed);
+  }
 }
 
 TEST(VersionNumber, ComparesAsSinglePrecision) {

@@ -189,12 +189,13 @@ TEST_F(FileSystemTest, AFolderIsNotAFile) {
   EXPECT_TRUE(fs::is_directory(folder.path() / fromUtf8("目录")));
 }
 
-TEST_F(FileSystemTest, ProgramDirectoryHoldsTheRunningProgram) {
+TEST_F(FileSystemTest, ProgramDirectoryAndFileNameNameTheRunningProgram) {
   const std::string directory = files->programDirectory();
   ASSERT_FALSE(directory.empty());
   EXPECT_NE(directory.back(), '\\');
   EXPECT_NE(directory.back(), '/');
   EXPECT_TRUE(files->fileExists(directory + "\\" + K3_TEST_EXE_NAME));
+  EXPECT_EQ(files->programFileName(), K3_TEST_EXE_NAME);
 }
 
 TEST_F(FileSystemTest, CurrentDirectoryFollowsTheProcessAndResolvesRelativePaths) {

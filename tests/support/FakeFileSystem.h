@@ -13,6 +13,7 @@ namespace k3::test {
 class FakeFileSystem : public FileSystem {
  public:
   std::string programDirectory() override { return programDir; }
+  std::string programFileName() override { return programName; }
   std::string currentDirectory() override { return currentDir; }
   bool fileExists(const std::string& path) override { return files.count(path) != 0; }
   bool deleteFile(const std::string& path) override {
@@ -54,6 +55,7 @@ class FakeFileSystem : public FileSystem {
   }
 
   std::string programDir = "C:\\k3";
+  std::string programName = "k3.exe";
   std::string currentDir = "C:\\work";
   std::map<std::string, std::string> files;
   std::set<std::string> readOnly;

@@ -100,6 +100,17 @@ TEST_F(UpdateFilesTest, DiscardingRemovesOnlyItsOwnTemporaryFile) {
   EXPECT_TRUE(std::filesystem::is_directory(temporary()));
 }
 
+// The window closes while a download may still write: the file goes once that is done.
+TEST_F(UpdateFilesTest, AnAbandonedTemporaryFileGoesWithItsLastHandle) {
+  ASSERT_TRUE(files.createTemporary());
+  download("part");
+  files.abandonTemporary();
+  download(" and more");
+  files.discardTemporary();
+  EXPECT_FALSE(std::filesystem::exists(temporary()));
+  EXPECT_EQ(bytesOf(target()), "the old program");
+}
+
 TEST_F(UpdateFilesTest, StartsTheNewProgramInTheCurrentFolder) {
   std::filesystem::copy_file(K3_UPDATER_PROBE, target(), std::filesystem::copy_options::overwrite_existing);
   ASSERT_TRUE(files.startTarget());

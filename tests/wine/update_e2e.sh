@@ -3,8 +3,9 @@
 # greater version and serves a second build of the program (same sources, another version
 # text).  OK in the offer starts the updater, which replaces the program by the download and
 # starts it; the new program is the new build, as the same announcement no longer makes it
-# offer.  Cancel ends the program and leaves its folder as it was.  A start removes a
-# leftover updater beside the program, in the updated folder and in a fresh one.  The program
+# offer.  The program updated has been renamed as a copy is: the update replaces that file.
+# Cancel ends the program and leaves its folder as it was.  A start removes a leftover updater
+# beside the program, in the updated folder and in a fresh one.  The program
 # started by the updater is no child of this script: its end is checked, not its exit code.
 #
 #   update_e2e.sh PROGRAM.exe NEXT-PROGRAM.exe NEXT-VERSION UIDRIVER.exe K3DRAWD WINEPREFIX OUTPUT-DIR
@@ -47,6 +48,8 @@ unset http_proxy HTTP_PROXY https_proxy HTTPS_PROXY all_proxy ALL_PROXY
 
 readonly short_name='曜衡江苏快3全能版'
 readonly exe_name='曜衡江苏快3计划全能版.exe'
+# What Windows names a copy of the program; its blank must reach the updater too.
+readonly copy_name='曜衡江苏快3计划全能版 - 副本.exe'
 readonly updater_name='更新器.exe'
 readonly updater_caption="软件更新 $short_name"
 readonly current_version='1.46'
@@ -127,16 +130,18 @@ start_service() {
     "k3drawd does not answer on ports ${ports[*]} within 10 s" "${ports[@]}"
 }
 
-# new_run NAME: a folder with a copy of the program, as a user installs it; sets run.
+# new_run NAME [FILE-NAME]: a folder with a copy of the program, as a user installs it, under
+# its own name or FILE-NAME; sets run and run_exe.
 new_run() {
   run="$out/$1"
+  run_exe=${2:-$exe_name}
   mkdir -p "$run"
-  cp "$program" "$run/$exe_name"
+  cp "$program" "$run/$run_exe"
 }
 
 # start_program: the program in $run, started there as a user starts it; sets program_pid.
 start_program() {
-  (cd "$run" && exec wine "./$exe_name" >>"$run/program.log" 2>&1) &
+  (cd "$run" && exec wine "./$run_exe" >>"$run/program.log" 2>&1) &
   program_pid=$!
 }
 
@@ -181,9 +186,9 @@ k3_prepare_prefix
 cp "$next_program" "$out/release/$exe_name"
 expect_no_programs "the start of the test (a program of an earlier run?)"
 
-echo "OK in the offer: the updater replaces the program by version $next_version and starts it"
+echo "OK in the offer: the updater replaces the program, renamed \"$copy_name\", by version $next_version and starts it"
 start_service "$next_version" "$out/release/$exe_name"
-new_run update
+new_run update "$copy_name"
 started=$(seconds)
 start_program
 wait_for_offer
@@ -209,7 +214,7 @@ kill -CONT "$service_pid"
 echo "  the updater window appeared"
 
 deadline=$(deadline_in "$update_timeout_s")
-until cmp -s "$next_program" "$run/$exe_name"; do
+until cmp -s "$next_program" "$run/$run_exe"; do
   before_deadline "$deadline" || fail "the program in $run was not replaced by the new build within $update_timeout_s s"
   sleep 0.2
 done
@@ -218,13 +223,13 @@ wait_for_main_window
 echo "  the new program has loaded with the service still announcing $next_version: it is the new build"
 screenshot updated
 # The updater ends shortly after it started the new program, which runs from the run folder.
-started_as=$(wine winepath -w "$run/$exe_name" 2>/dev/null | tr -d '\r')
+started_as=$(wine winepath -w "$run/$run_exe" 2>/dev/null | tr -d '\r')
 deadline=$(deadline_in "$exit_timeout_s")
 until programs=$(prefix_programs) && [[ $(grep -c . <<<"$programs") -eq 1 && ${programs#* } == "$started_as" ]]; do
   before_deadline "$deadline" || fail "expected the new program alone to run, found: $programs"
   sleep 0.2
 done
-leftovers=$(files_of "$run" | grep -vxF -e "$exe_name" -e "$updater_name" -e '配置.ini' || true)
+leftovers=$(files_of "$run" | grep -vxF -e "$run_exe" -e "$updater_name" -e '配置.ini' || true)
 [[ -z $leftovers ]] || fail "the update left files in $run: $leftovers"
 if [[ -e "$run/$updater_name" ]]; then
   echo "  ($updater_name is still there: the updater had not ended when the new program started)"
@@ -242,7 +247,7 @@ wait_for_offer
 ui message-box --caption "$short_name" --press cancel --timeout 5 >/dev/null || fail "could not press Cancel"
 wait_for_exit "Cancel" "$run/program.log"
 expect_no_programs "Cancel"
-cmp -s "$program" "$run/$exe_name" || fail "the program in $run was changed"
+cmp -s "$program" "$run/$run_exe" || fail "the program in $run was changed"
 [[ $(files_of "$run") == "$exe_name" ]] || fail "Cancel left files beside the program: $(files_of "$run" | tr '\n' ' ')"
 echo "  no $updater_name written, the program unchanged, nothing started"
 
@@ -253,6 +258,7 @@ start_service "$current_version"
 # may have left the file; if not, a stand-in takes its place.
 new_run fresh
 for run in "$out/update" "$out/fresh"; do
+  run_exe=$(cd "$run" && ls -- *.exe | grep -vxF "$updater_name")
   [[ -e "$run/$updater_name" ]] || printf 'a leftover updater' >"$run/$updater_name"
   start_program
   wait_for_main_window

@@ -2,12 +2,13 @@
 # The updater program under Wine, downloading from a real k3drawd on the loopback interface:
 # a complete download replaces the program beside it and starts the new one; a download that
 # is not a program, one that breaks off, and an address without a file leave the old program
-# as it was, with the failure message; bad arguments are refused and touch nothing.
+# as it was, with the failure message; a close while the server keeps the updater waiting
+# ends it at once; bad arguments are refused and touch nothing.
 #
 #   updater.sh UPDATER.exe PROBE.exe TEST-SERVER.exe UIDRIVER.exe K3DRAWD WINEPREFIX OUTPUT-DIR
 #
 # PROBE.exe stands in for the new program: started, it writes "started.txt" beside itself.
-# TEST-SERVER.exe serves a download that breaks off halfway.  K3DRAWD is the native (Linux)
+# TEST-SERVER.exe serves a download that breaks off halfway, or stalls.  K3DRAWD is the native (Linux)
 # service program, which the Windows build tree does not build; without it the test is
 # skipped with exit code 77.  Uses $DISPLAY when set, otherwise its own Xvfb.  Leaves the
 # runs' folders and screenshots in OUTPUT-DIR.
@@ -93,6 +94,22 @@ start_service() {
   base="http://127.0.0.1:$port/"
 }
 
+# start_test_server MODE: updater_test_server serving the probe as MODE says; sets test_base.
+start_test_server() {
+  server_port_file="$out/test-server-$1.port"
+  (exec wine "$test_server" "$1" "$probe" "$(wine winepath -w "$server_port_file" 2>/dev/null | tr -d '\r')" \
+    >"$out/test-server-$1.log" 2>&1) &
+  for _ in $(seq 400); do [[ -s $server_port_file ]] && break; sleep 0.05; done
+  [[ -s $server_port_file ]] || fail "the test server did not start"
+  test_base="http://127.0.0.1:$(tr -d '\r\n' <"$server_port_file")/"
+}
+
+# stop_test_server: deleting its port file ends it.
+stop_test_server() {
+  rm -f "$server_port_file"
+  server_port_file=
+}
+
 # new_run NAME: a folder with the updater and the old program, as the desktop program
 # leaves it; sets run.
 new_run() {
@@ -172,19 +189,32 @@ expect_old_program_kept
 echo "  refused"
 
 echo "a download that breaks off: retried on request, then given up"
-server_port_file="$out/test-server.port"
-(exec wine "$test_server" "$probe" "$(wine winepath -w "$server_port_file" 2>/dev/null | tr -d '\r')" \
-  >"$out/test-server.log" 2>&1) &
-for _ in $(seq 400); do [[ -s $server_port_file ]] && break; sleep 0.05; done
-[[ -s $server_port_file ]] || fail "the test server did not start"
+start_test_server break-off
 new_run broken-off
-start_updater "$short_name" 1.46 1.5 "http://127.0.0.1:$(tr -d '\r\n' <"$server_port_file")/k3-1.5.exe" "$program"
+start_updater "$short_name" 1.46 1.5 "${test_base}k3-1.5.exe" "$program"
 answer_box "$caption" "文件下载中断!请检查网络连接后重试" retry broken-off
 answer_box "$caption" "文件下载中断!请检查网络连接后重试" cancel
 expect_exit 1
 expect_old_program_kept
-rm -f "$server_port_file"
+stop_test_server
 echo "  given up"
+
+echo "closing the window while the server keeps the length request waiting ends the updater at once"
+# The server sends a byte a second and never the end of its headers: no time-out of the
+# updater's ends that request.
+start_test_server stall
+new_run closed-while-waiting
+start_updater "$short_name" 1.46 1.5 "${test_base}k3-1.5.exe" "$program"
+wine "$uidriver" wait-window "$caption" --timeout-ms $((box_timeout_s * 1000)) >/dev/null ||
+  fail "$run: no updater window"
+sleep 1
+wine "$uidriver" close "$caption" >/dev/null || fail "$run: cannot close the updater window"
+for _ in $(seq 100); do kill -0 "$updater_pid" 2>/dev/null || break; sleep 0.1; done
+kill -0 "$updater_pid" 2>/dev/null && fail "$run: the updater still runs 10 s after its window was closed"
+expect_exit 1
+expect_old_program_kept
+stop_test_server
+echo "  ended"
 
 echo "bad arguments are refused"
 new_run bad-arguments
