@@ -1,11 +1,13 @@
 // The updater's checks of what the download server sends, called directly: the
 // Content-Length header, how a reply continues the temporary file (status, Content-Length,
-// Content-Range) and the executable header check with the download verdict.
+// Content-Range), the validator a resume names its file by (ETag, Last-Modified), and the
+// executable header check with the download verdict.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <optional>
+#include <string>
 #include <string_view>
 
 #include "platform/HttpText.h"
@@ -35,6 +37,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (length && *length < 0) std::abort();
   const k3::ReplyUse use = k3::useOfReply(have, total, status, length, text);
   if (use == k3::ReplyUse::Append && (have <= 0 || have >= total || status != 206)) std::abort();
+
+  // Sent back as If-Range: one header line, and it names the file it came from.
+  const std::string validator = k3::resumeValidator(text.substr(0, text.size() / 2), text.substr(text.size() / 2));
+  if (!k3::isHttpFieldValue(validator)) std::abort();
+  if (!validator.empty() && !k3::isPartOfFile(validator, validator, validator)) std::abort();
 
   const bool executable = k3::isWindowsExecutable(text);
   const k3::DownloadVerdict verdict = k3::judgeDownload(total, static_cast<std::int64_t>(text.size()), text);

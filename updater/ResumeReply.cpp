@@ -1,5 +1,7 @@
 #include "updater/ResumeReply.h"
 
+#include "platform/HttpText.h"
+
 namespace k3 {
 namespace {
 
@@ -32,7 +34,28 @@ bool isRestOfFile(std::string_view range, std::int64_t have, std::int64_t total)
   return length && at == range.size() && *first == have && *last == total - 1 && *length == total;
 }
 
+// An entity tag that names exactly one version of a file: quoted, not marked weak.
+bool isStrongEntityTag(std::string_view tag) {
+  return tag.size() >= 2 && tag.front() == '"' && tag.back() == '"' &&
+         tag.substr(1, tag.size() - 2).find('"') == std::string_view::npos;
+}
+
 }  // namespace
+
+std::string resumeValidator(std::string_view etag, std::string_view lastModified) {
+  etag = trimmedHttpBlanks(etag);
+  lastModified = trimmedHttpBlanks(lastModified);
+  if (isStrongEntityTag(etag) && isHttpFieldValue(etag)) return std::string(etag);
+  if (!lastModified.empty() && isHttpFieldValue(lastModified)) return std::string(lastModified);
+  return {};
+}
+
+bool isPartOfFile(std::string_view validator, std::string_view etag, std::string_view lastModified) {
+  etag = trimmedHttpBlanks(etag);
+  lastModified = trimmedHttpBlanks(lastModified);
+  if (isStrongEntityTag(validator)) return etag.empty() || etag == validator;
+  return lastModified.empty() || lastModified == validator;
+}
 
 ReplyUse useOfReply(std::int64_t have, std::int64_t total, int status, std::optional<std::int64_t> contentLength,
                     std::string_view contentRange) {

@@ -4,6 +4,7 @@
 // file again, which then replaces what was there.
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <string_view>
 
 namespace k3 {
@@ -19,5 +20,16 @@ enum class ReplyUse {
 // `total`: the length announced before the download.
 ReplyUse useOfReply(std::int64_t have, std::int64_t total, int status, std::optional<std::int64_t> contentLength,
                     std::string_view contentRange);
+
+// What names the file a download started, from the ETag and Last-Modified headers of the reply
+// that began it: a strong entity tag, else the date; "" when neither can (a weak tag alone).
+// A resume sends it as If-Range, and a server whose file changed meanwhile sends the new one
+// whole; without one a download cannot be resumed safely and starts over.
+std::string resumeValidator(std::string_view etag, std::string_view lastModified);
+
+// Whether a part (206) sent for a resume with `validator` is of that file: a server that
+// ignored If-Range gives itself away with another tag or date.  A part that names neither
+// is taken on the server's word.
+bool isPartOfFile(std::string_view validator, std::string_view etag, std::string_view lastModified);
 
 }  // namespace k3

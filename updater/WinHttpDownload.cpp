@@ -56,6 +56,15 @@ bool seek(HANDLE file, std::int64_t offset) {
   return false;
 }
 
+// Empties the temporary file: what it held is of no file that can be continued.
+bool startOver(HANDLE file, DownloadShared& shared) {
+  shared.received.store(0);
+  shared.validator.clear();
+  if (seek(file, 0) && ::SetEndOfFile(file)) return true;
+  logLastError(L"SetEndOfFile");
+  return false;
+}
+
 }  // namespace
 
 WinHttpDownload::WinHttpDownload(const std::string& url) : url_(url) {
@@ -69,11 +78,12 @@ WinHttpDownload::WinHttpDownload(const std::string& url) : url_(url) {
 
 WinHttpDownload::~WinHttpDownload() = default;
 
-WinHttpDownload::Exchange WinHttpDownload::send(const wchar_t* verb, std::int64_t rangeFrom) {
+WinHttpDownload::Exchange WinHttpDownload::send(const wchar_t* verb, std::int64_t rangeFrom,
+                                                const std::string& ifRange) {
   std::string url = url_;
   const std::string method = fromWide(verb);
   for (int redirects = 0;; ++redirects) {
-    Exchange exchange = sendOnce(verb, url, rangeFrom);
+    Exchange exchange = sendOnce(verb, url, rangeFrom, ifRange);
     if (!exchange.request) return exchange;
     const std::string location = fromWide(winHttpHeader(exchange.request.get(), WINHTTP_QUERY_LOCATION).value_or(L""));
     const RedirectStep step = redirectStep(method, url, static_cast<int>(exchange.status), location);
@@ -86,8 +96,8 @@ WinHttpDownload::Exchange WinHttpDownload::send(const wchar_t* verb, std::int64_
   }
 }
 
-WinHttpDownload::Exchange WinHttpDownload::sendOnce(const wchar_t* verb, const std::string& url,
-                                                    std::int64_t rangeFrom) {
+WinHttpDownload::Exchange WinHttpDownload::sendOnce(const wchar_t* verb, const std::string& url, std::int64_t rangeFrom,
+                                                    const std::string& ifRange) {
   Exchange exchange;
   const auto target = crackHttpUrl(url);
   if (!target || !session_) return exchange;
@@ -111,7 +121,9 @@ WinHttpDownload::Exchange WinHttpDownload::sendOnce(const wchar_t* verb, const s
     return exchange;
   }
   std::wstring headers = kRequestHeaders;
-  if (rangeFrom > 0) headers += L"\r\nRange: bytes=" + std::to_wstring(rangeFrom) + L"-";
+  if (rangeFrom > 0) {
+    headers += L"\r\nRange: bytes=" + std::to_wstring(rangeFrom) + L"-\r\nIf-Range: " + toWide(ifRange);
+  }
   if (!::WinHttpAddRequestHeaders(request.get(), headers.c_str(), static_cast<DWORD>(headers.size()),
                                   WINHTTP_ADDREQ_FLAG_ADD | WINHTTP_ADDREQ_FLAG_REPLACE)) {
     logLastError(L"WinHttpAddRequestHeaders");
@@ -139,7 +151,7 @@ WinHttpDownload::Exchange WinHttpDownload::sendOnce(const wchar_t* verb, const s
 }
 
 std::optional<std::int64_t> WinHttpDownload::contentLength() {
-  const Exchange exchange = send(L"HEAD", 0);
+  const Exchange exchange = send(L"HEAD");
   if (!exchange.request || exchange.status != 200) return std::nullopt;
   return contentLengthOf(exchange.request.get());
 }
@@ -148,17 +160,29 @@ DownloadEnd WinHttpDownload::download(HANDLE file, std::int64_t total, DownloadS
   std::int64_t have = std::clamp<std::int64_t>(shared.received.load(), 0, total);
   if (have == total) return DownloadEnd::Complete;
   if (shared.pauseRequested.load()) return DownloadEnd::Paused;
-  const Exchange exchange = send(L"GET", have);
+  // Bytes of a file that nothing names could be followed by another file's: start over.
+  if (have > 0 && shared.validator.empty()) {
+    if (!startOver(file, shared)) return DownloadEnd::WriteFailed;
+    have = 0;
+  }
+  const Exchange exchange = send(L"GET", have, shared.validator);
   if (!exchange.request) return DownloadEnd::Interrupted;
   const HINTERNET request = exchange.request.get();
   const std::wstring range = winHttpHeader(request, WINHTTP_QUERY_CONTENT_RANGE).value_or(L"");
+  const std::string etag = fromWide(winHttpHeader(request, WINHTTP_QUERY_ETAG).value_or(L""));
+  const std::string lastModified = fromWide(winHttpHeader(request, WINHTTP_QUERY_LAST_MODIFIED).value_or(L""));
   switch (useOfReply(have, total, static_cast<int>(exchange.status), contentLengthOf(request), fromWide(range))) {
     case ReplyUse::Append:
+      // A server that ignored If-Range sent the end of another file: ask for the whole one.
+      if (!isPartOfFile(shared.validator, etag, lastModified)) {
+        if (!startOver(file, shared)) return DownloadEnd::WriteFailed;
+        return download(file, total, shared);
+      }
       break;
     case ReplyUse::Restart:
       have = 0;
-      shared.received.store(0);
-      if (!seek(file, 0) || !::SetEndOfFile(file)) return DownloadEnd::WriteFailed;
+      if (!startOver(file, shared)) return DownloadEnd::WriteFailed;
+      shared.validator = resumeValidator(etag, lastModified);
       break;
     case ReplyUse::LengthChanged:
       return DownloadEnd::LengthChanged;

@@ -20,6 +20,9 @@ struct DownloadShared {
   std::atomic<std::int64_t> received{0};             // bytes in the temporary file
   std::atomic<std::int64_t> limitBytesPerSecond{0};  // 0: no limit
   std::atomic<bool> pauseRequested{false};
+  // What names the file those bytes are of (ResumeReply's validator), sent with a resume;
+  // "" when nothing does.  Only the download's thread uses it, one download after another.
+  std::string validator;
 };
 
 class WinHttpDownload {
@@ -38,8 +41,9 @@ class WinHttpDownload {
   std::optional<std::int64_t> contentLength();
 
   // Downloads into `file` from `shared.received` bytes on (asking for the rest with a
-  // Range header when that is not 0) until the file holds `total` bytes, a pause is
-  // requested, or the transfer fails.
+  // Range header when that is not 0, only for the file `shared.validator` names) until the
+  // file holds `total` bytes, a pause is requested, or the transfer fails.  A file that
+  // changed on the server, or one that nothing names, starts over.
   DownloadEnd download(HANDLE file, std::int64_t total, DownloadShared& shared);
 
  private:
@@ -49,9 +53,10 @@ class WinHttpDownload {
     WinHttpHandle request;
     DWORD status = 0;
   };
-  Exchange send(const wchar_t* verb, std::int64_t rangeFrom);
+  // `rangeFrom` > 0: the rest of the file from there, if it is still the one `ifRange` names.
+  Exchange send(const wchar_t* verb, std::int64_t rangeFrom = 0, const std::string& ifRange = "");
   // One request to `url`, no redirect followed; a compressed reply counts as a failure.
-  Exchange sendOnce(const wchar_t* verb, const std::string& url, std::int64_t rangeFrom);
+  Exchange sendOnce(const wchar_t* verb, const std::string& url, std::int64_t rangeFrom, const std::string& ifRange);
 
   std::string url_;
   WinHttpHandle session_;

@@ -45,5 +45,41 @@ TEST(ResumeReply, EachReplyAndItsUse) {
   }
 }
 
+// A resume names the file it continues (If-Range), so that a file that changed on the server
+// comes whole rather than as the end of another one.  If-Range takes a strong entity tag, or
+// the date when there is no tag; a weak tag alone names no file exactly.
+TEST(ResumeReply, TheValidatorOfTheFileStarted) {
+  const struct {
+    const char* etag;
+    const char* lastModified;
+    const char* validator;
+  } cases[] = {
+      {"\"v1\"", "", "\"v1\""},
+      {"\"v1\"", "Tue, 15 Dec 2026 08:00:00 GMT", "\"v1\""},
+      {"  \"v1\" ", "", "\"v1\""},
+      {"", "Tue, 15 Dec 2026 08:00:00 GMT", "Tue, 15 Dec 2026 08:00:00 GMT"},
+      {"W/\"v1\"", "Tue, 15 Dec 2026 08:00:00 GMT", "Tue, 15 Dec 2026 08:00:00 GMT"},
+      {"W/\"v1\"", "", ""},
+      {"", "", ""},
+      {"v1", "", ""},  // not a quoted tag
+      {"\"v\r\n1\"", "", ""},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(resumeValidator(c.etag, c.lastModified), c.validator) << c.etag << " / " << c.lastModified;
+  }
+}
+
+TEST(ResumeReply, APartOfAnotherFileIsNoPartOfOurs) {
+  const std::string date = "Tue, 15 Dec 2026 08:00:00 GMT";
+  EXPECT_TRUE(isPartOfFile("\"v1\"", "\"v1\"", ""));
+  EXPECT_TRUE(isPartOfFile("\"v1\"", "", date));  // the part names no tag: If-Range vouched for it
+  EXPECT_FALSE(isPartOfFile("\"v1\"", "\"v2\"", date));
+  EXPECT_FALSE(isPartOfFile("\"v1\"", "W/\"v1\"", ""));
+  EXPECT_TRUE(isPartOfFile(date, "", date));
+  EXPECT_TRUE(isPartOfFile(date, "\"v9\"", date));  // a tag we never had does not count against it
+  EXPECT_FALSE(isPartOfFile(date, "", "Wed, 16 Dec 2026 08:00:00 GMT"));
+  EXPECT_TRUE(isPartOfFile(date, "", ""));
+}
+
 }  // namespace
 }  // namespace k3

@@ -25,14 +25,22 @@ std::string bodyOf(std::size_t size) {
   return bytes;
 }
 
-std::string okHead(std::size_t length) {
-  return "HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(length) + "\r\n\r\n";
+// A file's bytes and its validator headers ("ETag: ...\r\n"), as the server sends them.
+std::string okHead(std::size_t length, const std::string& validators = "") {
+  return "HTTP/1.1 200 OK\r\n" + validators + "Content-Length: " + std::to_string(length) + "\r\n\r\n";
 }
 
-std::string partHead(std::size_t from, std::size_t total) {
-  return "HTTP/1.1 206 Partial Content\r\nContent-Range: bytes " + std::to_string(from) + "-" +
+std::string partHead(std::size_t from, std::size_t total, const std::string& validators = "") {
+  return "HTTP/1.1 206 Partial Content\r\n" + validators + "Content-Range: bytes " + std::to_string(from) + "-" +
          std::to_string(total - 1) + "/" + std::to_string(total) +
          "\r\nContent-Length: " + std::to_string(total - from) + "\r\n\r\n";
+}
+
+// Another file of the same length: a new release that kept the old one's size.
+std::string otherBodyOf(std::size_t size) {
+  std::string bytes = bodyOf(size);
+  for (char& c : bytes) c = static_cast<char>(~c);
+  return bytes;
 }
 
 // The temporary file of a download, open as the updater keeps it.
@@ -92,6 +100,7 @@ TEST(WinHttpDownload, RedirectsAreFollowedForTheHeadAndTheResumedDownload) {
   file.write(body.substr(0, kHave));
   DownloadShared shared;
   shared.received = kHave;
+  shared.validator = "\"v1\"";
   EXPECT_EQ(http.download(file.handle(), body.size(), shared), DownloadEnd::Complete);
   EXPECT_TRUE(file.bytes() == body);
   const auto requests = server.requests();
@@ -168,8 +177,8 @@ TEST(WinHttpDownload, AResumeAppendsTheRestOrStartsOver) {
     const char* name;
     std::string reply;
   } cases[] = {
-      {"Range honoured", partHead(kHave, body.size()) + body.substr(kHave)},
-      {"Range ignored", okHead(body.size()) + body},
+      {"Range honoured", partHead(kHave, body.size(), "ETag: \"v1\"\r\n") + body.substr(kHave)},
+      {"Range ignored", okHead(body.size(), "ETag: \"v1\"\r\n") + body},
   };
   for (const auto& c : cases) {
     TestHttpServer server(replyOf(c.reply));
@@ -177,12 +186,86 @@ TEST(WinHttpDownload, AResumeAppendsTheRestOrStartsOver) {
     file.write(body.substr(0, kHave));
     DownloadShared shared;
     shared.received = kHave;
+    shared.validator = "\"v1\"";
     EXPECT_EQ(WinHttpDownload(server.url("/k3.exe")).download(file.handle(), body.size(), shared),
               DownloadEnd::Complete)
         << c.name;
     EXPECT_TRUE(file.bytes() == body) << c.name;
     ASSERT_EQ(server.requests().size(), 1u);
     EXPECT_EQ(server.requests()[0].values("Range"), std::vector<std::string>{"bytes=20000-"}) << c.name;
+  }
+}
+
+// The first reply's validator goes with every resume (If-Range): a server whose file changed
+// meanwhile sends the new file whole, which replaces the start of the old one.
+TEST(WinHttpDownload, AResumeNamesTheFileItContinues) {
+  const std::string body = bodyOf(50'000);
+  const std::string changed = otherBodyOf(body.size());
+  constexpr std::size_t kHave = 20'000;
+  const std::string date = "Tue, 15 Dec 2026 08:00:00 GMT";
+  const struct {
+    const char* name;
+    std::string validators;  // of the first reply
+    std::string ifRange;     // sent with the resume
+  } cases[] = {
+      {"entity tag", "ETag: \"v1\"\r\nLast-Modified: " + date + "\r\n", "\"v1\""},
+      {"date", "Last-Modified: " + date + "\r\n", date},
+      {"weak tag and date", "ETag: W/\"v1\"\r\nLast-Modified: " + date + "\r\n", date},
+  };
+  for (const auto& c : cases) {
+    for (const bool fileChanged : {false, true}) {
+      const std::string second = fileChanged ? okHead(body.size(), "ETag: \"v2\"\r\n") + changed
+                                             : partHead(kHave, body.size(), c.validators) + body.substr(kHave);
+      TestHttpServer server({replyOf(okHead(body.size(), c.validators) + body.substr(0, kHave)), replyOf(second)});
+      WinHttpDownload http(server.url("/k3.exe"));
+      DownloadFile file;
+      DownloadShared shared;
+      EXPECT_EQ(http.download(file.handle(), body.size(), shared), DownloadEnd::Interrupted) << c.name;
+      EXPECT_EQ(shared.received.load(), static_cast<std::int64_t>(kHave)) << c.name;
+      EXPECT_EQ(http.download(file.handle(), body.size(), shared), DownloadEnd::Complete) << c.name;
+      EXPECT_TRUE(file.bytes() == (fileChanged ? changed : body)) << c.name << (fileChanged ? ", changed" : "");
+      const auto requests = server.requests();
+      ASSERT_EQ(requests.size(), 2u) << c.name;
+      EXPECT_TRUE(requests[0].values("If-Range").empty()) << c.name;
+      EXPECT_EQ(requests[1].values("Range"), std::vector<std::string>{"bytes=20000-"}) << c.name;
+      EXPECT_EQ(requests[1].values("If-Range"), std::vector<std::string>{c.ifRange}) << c.name;
+    }
+  }
+}
+
+// Without a validator, or with a part of another file from a server that ignored If-Range,
+// the download starts over: the old start is never joined to another file's end.
+TEST(WinHttpDownload, APartThatCannotBeOfTheSameFileIsNotAppended) {
+  const std::string body = bodyOf(50'000);
+  const std::string changed = otherBodyOf(body.size());
+  constexpr std::size_t kHave = 20'000;
+  {
+    // A weak tag alone: If-Range may not carry it.
+    TestHttpServer server({replyOf(okHead(body.size(), "ETag: W/\"v1\"\r\n") + body.substr(0, kHave)),
+                           replyOf(okHead(body.size()) + changed)});
+    WinHttpDownload http(server.url("/k3.exe"));
+    DownloadFile file;
+    DownloadShared shared;
+    EXPECT_EQ(http.download(file.handle(), body.size(), shared), DownloadEnd::Interrupted);
+    EXPECT_EQ(http.download(file.handle(), body.size(), shared), DownloadEnd::Complete);
+    EXPECT_TRUE(file.bytes() == changed);
+    ASSERT_EQ(server.requests().size(), 2u);
+    EXPECT_TRUE(server.requests()[1].values("Range").empty());
+  }
+  {
+    TestHttpServer server({replyOf(okHead(body.size(), "ETag: \"v1\"\r\n") + body.substr(0, kHave)),
+                           replyOf(partHead(kHave, body.size(), "ETag: \"v2\"\r\n") + changed.substr(kHave)),
+                           replyOf(okHead(body.size(), "ETag: \"v2\"\r\n") + changed)});
+    WinHttpDownload http(server.url("/k3.exe"));
+    DownloadFile file;
+    DownloadShared shared;
+    EXPECT_EQ(http.download(file.handle(), body.size(), shared), DownloadEnd::Interrupted);
+    EXPECT_EQ(http.download(file.handle(), body.size(), shared), DownloadEnd::Complete);
+    EXPECT_TRUE(file.bytes() == changed);
+    const auto requests = server.requests();
+    ASSERT_EQ(requests.size(), 3u);
+    EXPECT_EQ(requests[1].values("If-Range"), std::vector<std::string>{"\"v1\""});
+    EXPECT_TRUE(requests[2].values("Range").empty());
   }
 }
 
@@ -225,7 +308,7 @@ TEST(WinHttpDownload, AStalledTransferEndsAfterTheReceiveTimeOut) {
 
 TEST(WinHttpDownload, APauseStopsAndTheNextRequestGoesOn) {
   const std::string body = bodyOf(10'000);
-  std::vector<std::string> pieces = {okHead(body.size()) + body.substr(0, 1000)};
+  std::vector<std::string> pieces = {okHead(body.size(), "ETag: \"v1\"\r\n") + body.substr(0, 1000)};
   for (std::size_t at = 1000; at < body.size(); at += 1000) pieces.push_back(body.substr(at, 1000));
   TestHttpServer slow(ScriptedReply{.pieces = pieces, .pauseMs = 200});
   DownloadFile file;
@@ -246,6 +329,7 @@ TEST(WinHttpDownload, APauseStopsAndTheNextRequestGoesOn) {
   const auto from = static_cast<std::size_t>(have);
   TestHttpServer rest(replyOf(partHead(from, body.size()) + body.substr(from)));
   shared.pauseRequested = false;
+  EXPECT_EQ(shared.validator, "\"v1\"");
   EXPECT_EQ(WinHttpDownload(rest.url("/k3.exe")).download(file.handle(), body.size(), shared), DownloadEnd::Complete);
   EXPECT_TRUE(file.bytes() == body);
 }
