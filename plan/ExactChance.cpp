@@ -19,13 +19,15 @@ constexpr std::uint32_t kFirstSeeds = 7776;
 constexpr std::uint32_t kFirstSeedStep = 0x9E3779B1u;
 constexpr int kFineSeedShift = 14;  // 2^18 seeds
 
-std::map<int, std::uint32_t> forecastsByHits(const ForecastFormula& formula, std::uint32_t seeds, std::uint32_t step) {
+std::map<int, std::uint32_t> forecastsByHits(const ForecastFormula& formula, DiceOrder order, std::uint32_t seeds,
+                                             std::uint32_t step) {
   std::map<std::string, int> hitsOfForecast;
   std::map<int, std::uint32_t> forecastsWithHits;
   for (std::uint32_t i = 0; i < seeds; ++i) {
     const std::string forecast = formula.取下期预测(static_cast<std::int32_t>(i * step));
     auto found = hitsOfForecast.find(forecast);
-    if (found == hitsOfForecast.end()) found = hitsOfForecast.emplace(forecast, hitsOutOf216(formula, forecast)).first;
+    if (found == hitsOfForecast.end())
+      found = hitsOfForecast.emplace(forecast, hitsOutOf216(formula, forecast, order)).first;
     ++forecastsWithHits[found->second];
   }
   return forecastsWithHits;
@@ -33,29 +35,39 @@ std::map<int, std::uint32_t> forecastsByHits(const ForecastFormula& formula, std
 
 }  // namespace
 
-int hitsOutOf216(const ForecastFormula& formula, const std::string& forecast) {
+bool isAscending(const std::vector<std::string>& drawn) {
+  if (drawn.size() != 3) return false;
+  for (std::size_t i = 1; i < drawn.size(); ++i)
+    if (drawnValue(drawn, static_cast<int>(i)) > drawnValue(drawn, static_cast<int>(i) + 1)) return false;
+  return true;
+}
+
+int hitsOutOf216(const ForecastFormula& formula, const std::string& forecast, DiceOrder order) {
   static const std::string kFaces[] = {"", "1", "2", "3", "4", "5", "6"};
+  const bool ascending = order == DiceOrder::Ascending;
   int hits = 0;
   DrawnNumbers drawn(3);
   for (int a = 1; a <= 6; ++a) {
-    for (int b = 1; b <= 6; ++b) {
-      for (int c = 1; c <= 6; ++c) {
+    for (int b = ascending ? a : 1; b <= 6; ++b) {
+      for (int c = ascending ? b : 1; c <= 6; ++c) {
         drawn[0] = kFaces[a];
         drawn[1] = kFaces[b];
         drawn[2] = kFaces[c];
-        hits += formula.验证预测(drawn, forecast);
+        // The ordered throws that sort to this result: 6 for three faces, 3 for a pair, 1 for a triple.
+        const int throws = !ascending ? 1 : a == c ? 1 : (a == b || b == c) ? 3 : 6;
+        if (formula.验证预测(drawn, forecast)) hits += throws;
       }
     }
   }
   return hits;
 }
 
-ForecastHits forecastHits(const ForecastFormula& formula) {
+ForecastHits forecastHits(const ForecastFormula& formula, DiceOrder order) {
   std::uint32_t seeds = kFirstSeeds;
-  std::map<int, std::uint32_t> forecastsWithHits = forecastsByHits(formula, seeds, kFirstSeedStep);
+  std::map<int, std::uint32_t> forecastsWithHits = forecastsByHits(formula, order, seeds, kFirstSeedStep);
   if (forecastsWithHits.size() > 1) {
     seeds = 1u << (32 - kFineSeedShift);
-    forecastsWithHits = forecastsByHits(formula, seeds, 1u << kFineSeedShift);
+    forecastsWithHits = forecastsByHits(formula, order, seeds, 1u << kFineSeedShift);
   }
   ForecastHits result;
   for (const auto& [hits, count] : forecastsWithHits)

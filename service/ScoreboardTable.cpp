@@ -21,6 +21,25 @@ std::string escaped(const std::string& text) {
   return out;
 }
 
+const char kColumns[] =
+    "<th>公式</th><th>结束</th><th>中</th><th>命中率</th><th>理论概率</th><th>95%区间</th><th></th>";
+
+std::string scoreCells(const k3::ScoreRow& row) {
+  return "<td>" + escaped(k3::gbkToUtf8(row.formula)) + "</td><td>" + std::to_string(row.closed) + "</td><td>" +
+         std::to_string(row.hits) + "</td><td>" + k3::hitRateText(row) + "</td><td>" + k3::percentText(row.chance) +
+         "</td><td>" + k3::intervalText(row) + "</td><td>" + (row.outside() ? "★" : "") + "</td>";
+}
+
+// Every planner's plans of a formula together, first: the planners differ only by their seeds.
+std::string pooledTable(const std::vector<k3::ScoreRow>& pooled) {
+  std::string html = "<table class=\"board\" id=\"pooled\">\n<thead><tr><th>全部计划员合计</th>" +
+                     std::string(kColumns) + "</tr></thead>\n<tbody>\n";
+  for (const k3::ScoreRow& row : pooled)
+    html += std::string("<tr class=\"pooled") + (row.outside() ? " out" : "") + "\"><td>合计</td>" + scoreCells(row) +
+            "</tr>\n";
+  return html + "</tbody>\n</table>\n";
+}
+
 }  // namespace
 
 std::string scoreboardHtml(const TrendStats& stats, int periods) {
@@ -28,9 +47,11 @@ std::string scoreboardHtml(const TrendStats& stats, int periods) {
   html +=
       "<p "
       "class=\"note\">"
-      "每个计划员只是随机数的一个种子：计划中的概率只由公式和期数决定，理论概率是按公式对全部216种开奖结果精确算出的，"
-      "区间是纯凭运气时命中率有95%"
-      "机会落入的范围。标★的行落在区间外，纯属运气时大约每20行就有1行如此，不说明哪个计划员更准。</p>\n";
+      "每个计划员只是随机数的一个种子：计划中的概率只由公式和期数决定。理论概率是按公式对全部开奖结果精确算出的、"
+      "该行计划命中的平均概率（开奖号码从小到大排列时，个/十/百位定码各组号码的概率不同，各行因此略有差别），"
+      "区间是纯凭运气时命中率有95%机会落入的范围。标★的行落在区间外，纯属运气时大约每20行就有1行如此，"
+      "不说明哪个计划员更准。“合计”行把8位计划员同一公式的计划加在一起；同一期各计划员的种子只差一个常数，"
+      "计划彼此相关，所以它的区间按一位计划员的计划数算。</p>\n";
   html += "<p class=\"tabs\">计划期数：";
   for (int length = 1; length <= k3::kMaxPlanLength; ++length) {
     const std::string name = std::to_string(length) + "期";
@@ -48,24 +69,23 @@ std::string scoreboardHtml(const TrendStats& stats, int periods) {
           std::to_string(periods) + " 期";
   if (stats.storedDraws < kScoreboardFewDraws) html += "（开奖还少，命中率起伏会很大）";
   html += "</p>\n";
+  html += "<p class=\"range\" id=\"dice-order\">" + stats.diceOrder + "</p>\n";
+  html += pooledTable(stats.pooled[static_cast<std::size_t>(periods - 1)]);
   const auto& rows = stats.scoreboard[static_cast<std::size_t>(periods - 1)];
   int outside = 0;
   for (const k3::ScoreRow& row : rows) outside += row.outside();
   html += "<p class=\"range\">区间外 " + std::to_string(outside) + " 行 / 共 " + std::to_string(rows.size()) +
           " 行（纯凭运气约 " + std::to_string((rows.size() + 10) / 20) + " 行）</p>\n";
   html += "<table class=\"board\" id=\"scoreboard\" data-periods=\"" + std::to_string(periods) +
-          "\">\n<thead><tr><th>计划员</th><th>公式</th><th>结束</th><th>中</th><th>命中率</th><th>理论概率</th>"
-          "<th>95%区间</th><th></th></tr></thead>\n<tbody>\n";
+          "\">\n<thead><tr><th>计划员</th>" + kColumns + "</tr></thead>\n<tbody>\n";
   std::string planner;
   for (const k3::ScoreRow& row : rows) {
     std::string classes = "row";
     if (row.planner != planner) classes += " first";
     if (row.outside()) classes += " out";
     planner = row.planner;
-    html += "<tr class=\"" + classes + "\"><td>" + escaped(k3::gbkToUtf8(row.planner)) + "</td><td>" +
-            escaped(k3::gbkToUtf8(row.formula)) + "</td><td>" + std::to_string(row.closed) + "</td><td>" +
-            std::to_string(row.hits) + "</td><td>" + k3::hitRateText(row) + "</td><td>" + k3::percentText(row.chance) +
-            "</td><td>" + k3::intervalText(row) + "</td><td>" + (row.outside() ? "★" : "") + "</td></tr>\n";
+    html += "<tr class=\"" + classes + "\"><td>" + escaped(k3::gbkToUtf8(row.planner)) + "</td>" + scoreCells(row) +
+            "</tr>\n";
   }
   return html + "</tbody>\n</table>\n</div>\n";
 }

@@ -46,8 +46,11 @@ void TrendCache::update(const std::vector<Draw>& oldestFirst) {
     stats->firstDraw = counted_.front().prefix + "-" + counted_.front().issueText();
     stats->lastDraw = counted_.back().prefix + "-" + counted_.back().issueText();
   }
-  for (int length = 1; length <= k3::kMaxPlanLength; ++length)
+  stats->diceOrder = k3::diceOrderText(board_.drawCount(), board_.ascendingDrawCount());
+  for (int length = 1; length <= k3::kMaxPlanLength; ++length) {
     stats->scoreboard[static_cast<std::size_t>(length - 1)] = board_.rows(length);
+    stats->pooled[static_cast<std::size_t>(length - 1)] = board_.pooledRows(length);
+  }
   stats->scoreboardError = board_.error();
   stats_ = std::move(stats);
 }

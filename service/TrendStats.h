@@ -14,7 +14,9 @@ struct TrendStats {
   std::array<long, 7> faceCounts{};  // [1] .. [6]
   std::string firstDraw;             // "20261211-001": the oldest counted draw
   std::string lastDraw;
+  std::string diceOrder;  // which order of the dice the chances assume, and why
   std::array<std::vector<k3::ScoreRow>, k3::kMaxPlanLength> scoreboard;  // [planLength - 1]
+  std::array<std::vector<k3::ScoreRow>, k3::kMaxPlanLength> pooled;      // per formula, every planner
   std::string scoreboardError;                                           // the engine refused its configuration
 };
 

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <random>
 
 #include "core/AppInfo.h"
@@ -15,13 +17,16 @@
 namespace k3 {
 namespace {
 
-// `count` draws, 82 a day from issue `firstIssue` on, newest first as the program holds them.
-DrawHistory makeHistory(int count, int firstIssue = 1) {
-  std::mt19937 dice(8203);
+// `count` draws of fair dice, 82 a day from issue `firstIssue` on, newest first as the
+// program holds them; `sorted` lists each draw's dice ascending, as results are published.
+DrawHistory makeHistory(int count, int firstIssue = 1, bool sorted = false, unsigned seed = 8203) {
+  std::mt19937 dice(seed);
   std::uniform_int_distribution<int> face(1, 6);
   DrawHistory history;
   for (int n = firstIssue - 1; n < firstIssue - 1 + count; ++n) {
-    const int a = face(dice), b = face(dice), c = face(dice);
+    std::array<int, 3> thrown{face(dice), face(dice), face(dice)};
+    if (sorted) std::sort(thrown.begin(), thrown.end());
+    const auto [a, b, c] = thrown;
     char issue[8];
     std::snprintf(issue, sizeof issue, "%03d", n % 82 + 1);
     history.insert(history.begin(),
@@ -134,8 +139,100 @@ TEST(PlanScoreboardTest, RowsCarryTheChanceAndMarkOnlyCountsOutsideItsInterval) 
   const std::vector<ScoreRow> rows = board.rows(3);
   EXPECT_EQ(rows[0].formula, "和值大小"_gbk);
   EXPECT_NEAR(rows[0].chance, 0.875, 1e-12);
+  // Each row's chance is that of the forecasts its planner made: the formula's own wherever
+  // every forecast hits as often, near it for 独胆定2码, whose repeated code covers fewer draws.
+  for (std::size_t f = 0; f < 16; ++f) {
+    const double formula = board.formulaChance(static_cast<int>(f), 3);
+    for (std::size_t p = 0; p < 8; ++p) {
+      const ScoreRow& row = rows[p * 16 + f];
+      EXPECT_NEAR(row.chance, formula, row.formula == "独胆定2码"_gbk ? 0.02 : 1e-12) << p << " " << f;
+    }
+  }
   // Chance alone puts about one row in twenty outside; far more would mean a counting fault.
   EXPECT_LT(outside, 384 / 8);
+}
+
+TEST(PlanScoreboardTest, FairDiceAsThrownAndSortedMarkNoMoreRowsThanChanceAllows) {
+  // Each row falls outside its 95% range by luck at most one time in twenty: about 6 of 128.
+  // Rows share the draws, so they are not independent; 16 of 128 (12.5%) is still far above
+  // what luck gives (over four standard deviations for independent rows), while chances taken
+  // for the wrong order mark half the rows.
+  constexpr int kMostMarked = 16;
+  for (const bool sorted : {false, true}) {
+    PlanScoreboard board = builtInBoard();
+    board.addHistory(makeHistory(5000, 1, sorted, 20261213));
+    EXPECT_EQ(board.diceOrder(), sorted ? DiceOrder::Ascending : DiceOrder::AsThrown);
+    for (int length = 1; length <= 3; ++length) {
+      const std::vector<ScoreRow> rows = board.rows(length);
+      ASSERT_EQ(rows.size(), 128u);
+      const auto marked = std::count_if(rows.begin(), rows.end(), [](const ScoreRow& row) { return row.outside(); });
+      EXPECT_LE(marked, kMostMarked) << (sorted ? "sorted" : "as thrown") << ", plans over " << length;
+      const std::vector<ScoreRow> pooled = board.pooledRows(length);
+      const auto pooledMarked =
+          std::count_if(pooled.begin(), pooled.end(), [](const ScoreRow& row) { return row.outside(); });
+      // 16 pooled lines: one marked by luck is already rare, three would mean a wrong chance.
+      EXPECT_LE(pooledMarked, 2) << (sorted ? "sorted" : "as thrown") << ", plans over " << length;
+      std::printf("%s, plans over %d issues: %d of 128 rows marked, %d of 16 pooled lines\n",
+                  sorted ? "sorted" : "as thrown", length, static_cast<int>(marked), static_cast<int>(pooledMarked));
+    }
+  }
+}
+
+TEST(PlanScoreboardTest, TheOrderIsAscendingOnlyWhenEveryDrawIs) {
+  PlanScoreboard board = builtInBoard();
+  EXPECT_EQ(board.diceOrder(), DiceOrder::AsThrown);  // nothing to tell by
+  const DrawHistory sorted = makeHistory(200, 1, true);
+  board.addHistory(sorted);
+  EXPECT_EQ(board.diceOrder(), DiceOrder::Ascending);
+  EXPECT_EQ(board.ascendingDrawCount(), 200);
+  const auto chanceOf = [](const std::vector<ScoreRow>& rows, const std::string& formula) {
+    return std::find_if(rows.begin(), rows.end(), [&](const ScoreRow& row) { return row.formula == formula; })->chance;
+  };
+  EXPECT_NEAR(chanceOf(board.rows(1), "二同号复选"_gbk), 16.0 / 216, 1e-12);
+  // One draw out of order: the history mixes both, and is scored as drawn.
+  EXPECT_TRUE(board.addDraw(DrawRecord{"20261204", "001", "", "5,1,3", 9}));
+  EXPECT_EQ(board.diceOrder(), DiceOrder::AsThrown);
+  EXPECT_EQ(board.ascendingDrawCount(), 200);
+  EXPECT_NEAR(chanceOf(board.rows(1), "二同号复选"_gbk), 11.0 / 216, 1e-12);
+  board.clear();
+  board.addHistory(sorted);
+  EXPECT_EQ(board.diceOrder(), DiceOrder::Ascending);
+}
+
+TEST(PlanScoreboardTest, PooledRowsSumEveryPlannerOfAFormula) {
+  PlanScoreboard board = builtInBoard();
+  board.addHistory(makeHistory(500));
+  for (int length = 1; length <= 3; ++length) {
+    const std::vector<ScoreRow> rows = board.rows(length);
+    const std::vector<ScoreRow> pooled = board.pooledRows(length);
+    ASSERT_EQ(pooled.size(), 16u);
+    for (std::size_t f = 0; f < pooled.size(); ++f) {
+      int closed = 0, hits = 0;
+      double expectedHits = 0.0;
+      for (std::size_t p = 0; p < 8; ++p) {
+        closed += rows[p * 16 + f].closed;
+        hits += rows[p * 16 + f].hits;
+        expectedHits += rows[p * 16 + f].chance * rows[p * 16 + f].closed;
+      }
+      EXPECT_EQ(pooled[f].formula, rows[f].formula);
+      EXPECT_EQ(pooled[f].planner, "");
+      EXPECT_EQ(pooled[f].closed, closed);
+      EXPECT_EQ(pooled[f].hits, hits);
+      // The mean chance of every plan counted, and near the formula's.
+      EXPECT_NEAR(pooled[f].chance, expectedHits / closed, 1e-12);
+      EXPECT_NEAR(pooled[f].chance, board.formulaChance(static_cast<int>(f), length), 0.01);
+      // The planners' plans are linked through the draws: the range is as wide, in rate, as
+      // one planner's, never the narrow one of eight independent counts.
+      const ChanceInterval one = chanceInterval((closed + 4) / 8, pooled[f].chance);
+      const double scale = static_cast<double>(closed) / ((closed + 4) / 8);
+      EXPECT_LE(pooled[f].interval.low, one.low * scale);
+      EXPECT_GT(pooled[f].interval.low, one.low * scale - 1);
+      EXPECT_GE(pooled[f].interval.high, one.high * scale);
+      EXPECT_LT(pooled[f].interval.high, one.high * scale + 1);
+      EXPECT_LT(pooled[f].interval.low, chanceInterval(closed, pooled[f].chance).low);
+    }
+  }
+  EXPECT_TRUE(board.pooledRows(4).empty());
 }
 
 TEST(PlanScoreboardTest, ClearStartsAgainAndBadDrawsCountNothing) {

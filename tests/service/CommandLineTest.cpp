@@ -66,6 +66,20 @@ TEST_F(CommandLineTest, ImportExportRoundTrips) {
   EXPECT_EQ(run({"export", "--db", db_}).out, csv);
 }
 
+TEST_F(CommandLineTest, ImportAndAddKeepTheDiceInTheOrderGiven) {
+  // Official results come sorted ascending, a thrown record in any order: the service stores
+  // what it is given, and the scoreboard tells the two apart by it.
+  const std::string header = "prefix,issue,draw_time,dice1,dice2,dice3\n";
+  const std::string csv = header +
+                          "20261211,001,2026-12-11 08:40:00,5,1,3\n"
+                          "20261211,002,2026-12-11 08:50:00,1,3,5\n"
+                          "20261211,003,2026-12-11 09:00:00,6,6,2\n";
+  ASSERT_EQ(run({"import", write("mixed.csv", csv), "--db", db_}).code, 0);
+  const Outcome added = run({"add", "20261211", "004", "4,2,4", "--db", db_});
+  EXPECT_EQ(added.out, "added 20261211-004 2026-12-11 09:10:00 4,2,4 (sum 10)\n");
+  EXPECT_EQ(run({"export", "--db", db_}).out, csv + "20261211,004,2026-12-11 09:10:00,4,2,4\n");
+}
+
 TEST_F(CommandLineTest, ABadImportReportsLinesAndStoresNothing) {
   run({"add", "20261211", "040", "1,1,1", "--db", db_});
   const Outcome bad = run({"import",

@@ -1,8 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <random>
 
-#include "text/Gbk.h"
 #include "service/CallKeys.h"
 #include "service/DrawFeed.h"
 #include "service/DrawService.h"
@@ -11,14 +12,16 @@
 #include "service/TrendCharts.h"
 #include "service/TrendPage.h"
 #include "tests/service/ServiceTestSupport.h"
+#include "text/Gbk.h"
 
 namespace k3::drawd {
 namespace {
 
 using test::makeDraw;
 
-// `count` draws of consecutive days from 2026-11-01, 82 a day, oldest first.
-std::vector<Draw> history(int count, unsigned seed = 5) {
+// `count` draws of consecutive days from 2026-11-01, 82 a day, oldest first; `sorted` lists
+// each draw's dice ascending, as results are published.
+std::vector<Draw> history(int count, unsigned seed = 5, bool sorted = false) {
   std::mt19937 random(seed);
   std::uniform_int_distribution<int> face(1, 6);
   std::vector<Draw> draws;
@@ -26,7 +29,9 @@ std::vector<Draw> history(int count, unsigned seed = 5) {
     const int day = n / 82;
     char prefix[16];
     std::snprintf(prefix, sizeof prefix, "2026%02d%02d", 11 + day / 30, 1 + day % 30);
-    draws.push_back(makeDraw(prefix, n % 82 + 1, {face(random), face(random), face(random)}));
+    std::array<int, 3> dice{face(random), face(random), face(random)};
+    if (sorted) std::sort(dice.begin(), dice.end());
+    draws.push_back(makeDraw(prefix, n % 82 + 1, {dice[0], dice[1], dice[2]}));
   }
   return draws;
 }
@@ -63,7 +68,14 @@ TEST(TrendPage, FullPageHasTheChartsAndAScoreboardRowPerPlannerAndFormula) {
     int outside = 0;
     for (const k3::ScoreRow& row : cache.stats()->scoreboard[static_cast<std::size_t>(periods - 1)])
       outside += row.outside();
-    EXPECT_EQ(occurrences(page, " out\"><td>"), static_cast<std::size_t>(outside));
+    EXPECT_EQ(occurrences(page, " out\"><td>") - occurrences(page, "<tr class=\"pooled out\">"),
+              static_cast<std::size_t>(outside));
+    // A pooled line per formula, marked the same way.
+    EXPECT_EQ(occurrences(page, "<tr class=\"pooled"), 16u);
+    int pooledOutside = 0;
+    for (const k3::ScoreRow& row : cache.stats()->pooled[static_cast<std::size_t>(periods - 1)])
+      pooledOutside += row.outside();
+    EXPECT_EQ(occurrences(page, "<tr class=\"pooled out\">"), static_cast<std::size_t>(pooledOutside));
     EXPECT_NE(page.find("区间外 " + std::to_string(outside) + " 行 / 共 128 行"), std::string::npos);
   }
   const std::string& page = snapshot->trendPage(3);
@@ -72,6 +84,39 @@ TEST(TrendPage, FullPageHasTheChartsAndAScoreboardRowPerPlannerAndFormula) {
                           "</td><td>" + std::to_string(first.closed) + "</td><td>" + std::to_string(first.hits) +
                           "</td><td>" + k3::hitRateText(first) + "</td><td>87.5%</td>";
   EXPECT_NE(page.find(row), std::string::npos) << row;
+}
+
+TEST(TrendPage, ThePageNamesTheOrderOfTheDiceItsChancesAssume) {
+  const struct {
+    const char* what;
+    std::vector<Draw> draws;
+    const char* line;
+  } cases[] = {
+      {"sorted", history(300, 7, true),
+       "骰子顺序：全部 300 期开奖号码都从小到大排列（与官方公布的一样），理论概率按排序后的56种结果计算"},
+      {"as thrown", history(300, 7), "骰子顺序：300 期中有 "},
+  };
+  for (const auto& c : cases) {
+    TrendCache cache;
+    cache.update(c.draws);
+    const std::string page = renderTrendPage(newestFirst(c.draws), std::nullopt, cache.stats().get(), 1);
+    EXPECT_NE(page.find(std::string("<p class=\"range\" id=\"dice-order\">") + c.line), std::string::npos) << c.what;
+  }
+  // One draw listed out of order among sorted ones: a mixed history is scored as drawn.
+  std::vector<Draw> mixed = history(300, 7, true);
+  mixed[150].dice = {5, 1, 3};
+  TrendCache cache;
+  cache.update(mixed);
+  const std::string page = renderTrendPage(newestFirst(mixed), std::nullopt, cache.stats().get(), 1);
+  EXPECT_NE(page.find("骰子顺序：300 期中有 1 期不是从小到大排列，按开出的顺序计分（两种顺序混在一起时也一样）"),
+            std::string::npos);
+  // The chance of 二同号复选 over one issue: a pair drawn is always side by side once sorted.
+  TrendCache sortedCache;
+  sortedCache.update(history(300, 7, true));
+  const k3::ScoreRow& pooledPair = sortedCache.stats()->pooled[0].back();
+  EXPECT_EQ(k3::gbkToUtf8(pooledPair.formula), "二同号复选");
+  EXPECT_NEAR(pooledPair.chance, 16.0 / 216, 1e-12);
+  EXPECT_NEAR(cache.stats()->pooled[0].back().chance, 11.0 / 216, 1e-12);
 }
 
 TEST(TrendPage, WithoutStatisticsOrDrawsThePageStillStands) {

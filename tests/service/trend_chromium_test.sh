@@ -61,8 +61,12 @@ browse() {  # URL, then Chromium's options
 }
 
 # The scoreboard rows as "planner|formula|closed|hits|rate|chance|interval|mark".
-dom_rows() { grep -o '<tr class="row[^>]*>.*</tr>' "$1" | sed -e 's/<\/td><td>/|/g' -e 's/<[^>]*>//g'; }
-text_rows() { awk 'NR > 2 && $1 != "区间外" { print $1 "|" $2 "|" $3 "|" $4 "|" $5 "|" $6 "|" $7 "|" $8 }' "$1"; }
+# The pooled lines, every planner together, come first on the page and last in the text.
+dom_rows() {
+  { grep -o '<tr class="row[^>]*>.*</tr>' "$1"; grep -o '<tr class="pooled[^>]*>.*</tr>' "$1"; } |
+    sed -e 's/<\/td><td>/|/g' -e 's/<[^>]*>//g'
+}
+text_rows() { awk '$1 ~ /计划$|^合计$/ { print $1 "|" $2 "|" $3 "|" $4 "|" $5 "|" $6 "|" $7 "|" $8 }' "$1"; }
 
 for periods in 1 2 3; do
   dom=$work/dom-$periods.html
@@ -72,13 +76,17 @@ for periods in 1 2 3; do
   svgs=$(grep -o '<svg ' "$dom" | wc -l)
   [ "$svgs" -eq 4 ] && ok "periods $periods: four charts" || fail "periods $periods: $svgs charts"
   rows=$(dom_rows "$dom" | wc -l)
-  [ "$rows" -eq 128 ] && ok "periods $periods: 128 scoreboard rows" || fail "periods $periods: $rows rows"
+  [ "$rows" -eq 144 ] && ok "periods $periods: 128 scoreboard rows and 16 pooled" || fail "periods $periods: $rows rows"
   grep -q "data-periods=\"$periods\"" "$dom" || fail "periods $periods: the table is for another length"
   if diff <(dom_rows "$dom") <(text_rows "$work/text-$periods.txt") >"$work/diff"; then
     ok "periods $periods: every row equals k3plan --scoreboard"
   else
     fail "periods $periods: rows differ from k3plan --scoreboard"; head -10 "$work/diff"
   fi
+  order=$(grep -o '<p class="range" id="dice-order">[^<]*' "$dom" | sed 's/.*>//')
+  [ -n "$order" ] && [ "$order" = "$(sed -n 2p "$work/text-$periods.txt")" ] &&
+    ok "periods $periods: the page names the order of the dice as k3plan does" ||
+    fail "periods $periods: order line '$order' against '$(sed -n 2p "$work/text-$periods.txt")'"
   grep -q '<b id="score-draws">950</b>' "$dom" && grep -q "共 950 期开奖" "$work/text-$periods.txt" ||
     fail "periods $periods: not counted over the 950 stored draws"
 done

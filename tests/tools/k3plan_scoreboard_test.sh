@@ -36,12 +36,36 @@ for periods in 1 2 3; do
   [ "$rows" -eq 128 ] && ok "periods $periods: 128 rows" || fail "periods $periods: $rows rows"
   grep -q "共 122 期开奖，每个计划 $periods 期" "$work/lines-$periods" || fail "periods $periods: heading"
 done
-# A one-issue plan closes on every draw, a hit or not.
-awk 'NR > 2 && $1 != "区间外" && $3 != 122 { bad = 1 } END { exit bad }' "$work/lines-1" &&
-  ok "one-issue plans: one per draw" || fail "one-issue plans are not one per draw"
-# The exact chances of the sum formulas over three issues, and of the single codes.
-grep -q '^红马计划  和值大小 .* 87\.5% ' "$work/lines-3" && grep -q '^红马计划  独胆定2码 .* 94\.6% ' "$work/lines-3" &&
-  ok "exact chances in the table" || fail "exact chances in the table"
+# A one-issue plan closes on every draw, a hit or not: 122 per planner, 976 for the eight together.
+awk '/^区间外|^全部/ { next } $1 ~ /计划$/ && $3 != 122 { bad = 1 } $1 == "合计" && $3 != 976 { bad = 1 } END { exit bad }' \
+  "$work/lines-1" && ok "one-issue plans: one per draw" || fail "one-issue plans are not one per draw"
+# The pooled lines: one per formula, every planner's plans summed.
+for periods in 1 2 3; do
+  awk '$1 ~ /计划$/ { closed[$2] += $3; hits[$2] += $4 }
+       $1 == "合计" { n++; if (closed[$2] != $3 || hits[$2] != $4) bad = 1 }
+       END { exit bad || n != 16 }' "$work/lines-$periods" &&
+    ok "periods $periods: 16 pooled lines, each the sum of its formula's rows" ||
+    fail "periods $periods: pooled lines are not the sums of their rows"
+done
+# The order of the dice: the sample lists them as thrown; sorted ascending, as results are
+# published, the position formulas' chances change while the sums' stay.
+grep -q '^骰子顺序：122 期中有 [0-9]* 期不是从小到大排列，按开出的顺序计分' "$work/lines-3" &&
+  ok "names the order as thrown" || fail "does not name the order as thrown: $(sed -n 2p "$work/lines-3")"
+awk -F'[|][+][|]' -v OFS='|+|' 'NF == 5 { split($4, d, ",")
+    for (i = 1; i < 3; i++) for (j = i + 1; j <= 3; j++) if (d[j] + 0 < d[i] + 0) { t = d[i]; d[i] = d[j]; d[j] = t }
+    $4 = d[1] "," d[2] "," d[3] } { print }' \
+  "$sample" >"$work/sorted.txt"
+"$k3plan" --scoreboard --draws "$work/sorted.txt" >"$work/sorted-3" || fail "sorted history"
+grep -q '^骰子顺序：全部 122 期开奖号码都从小到大排列（与官方公布的一样），理论概率按排序后的56种结果计算' "$work/sorted-3" &&
+  ok "names the order as sorted ascending" || fail "does not name the sorted order: $(sed -n 2p "$work/sorted-3")"
+grep -q '^合计  *二同号复选 .* 20\.6% ' "$work/sorted-3" && grep -q '^合计  *二同号复选 .* 14\.5% ' "$work/lines-3" &&
+  grep -q '^红马计划  和值大小 .* 87\.5% ' "$work/sorted-3" && ok "chances of the sorted order" ||
+  fail "chances of the sorted order"
+# The exact chances of the sum formulas and of the positions over three issues; 独胆定2码's
+# rows each have the chance of the plans their planner made, near the formula's 94.6%.
+grep -q '^红马计划  和值大小 .* 87\.5% ' "$work/lines-3" && grep -q '^红马计划  个位定2码 .* 70\.4% ' "$work/lines-3" &&
+  grep -q '^合计  *独胆定2码 .* 9[45]\.[0-9]% ' "$work/lines-3" && ok "exact chances in the table" ||
+  fail "exact chances in the table"
 "$k3plan" --scoreboard <"$sample" | cmp -s - "$work/lines-3" && ok "standard input, three issues by default" ||
   fail "standard input, three issues by default"
 "$k3plan" --scoreboard --help | grep -q "usage: k3plan --scoreboard" && ok "help" || fail "help"

@@ -94,20 +94,28 @@ std::string scoreboardText(const PlanScoreboard& board, int periods, const DrawH
   }
   out +=
       "共 "_gbk + std::to_string(board.drawCount()) + " 期开奖，每个计划 "_gbk + std::to_string(periods) + " 期\n"_gbk;
-  out += cell("计划员"_gbk, 10, false) + cell("公式"_gbk, 14, false) + cell("结束"_gbk, 6, true) +
-         cell("中"_gbk, 6, true) + cell("命中率"_gbk, 8, true) + cell("理论概率"_gbk, 10, true) +
-         cell("95%区间"_gbk, 14, true) + "\n";
+  out += utf8ToGbk(diceOrderText(board.drawCount(), board.ascendingDrawCount())) + "\n";
+  const std::string columns = cell("公式"_gbk, 14, false) + cell("结束"_gbk, 6, true) + cell("中"_gbk, 6, true) +
+                              cell("命中率"_gbk, 8, true) + cell("理论概率"_gbk, 10, true) +
+                              cell("95%区间"_gbk, 14, true) + "\n";
+  const auto line = [](const std::string& who, const ScoreRow& row) {
+    return cell(who, 10, false) + cell(row.formula, 14, false) + cell(std::to_string(row.closed), 6, true) +
+           cell(std::to_string(row.hits), 6, true) + cell(hitRateText(row), 8, true) +
+           cell(percentText(row.chance), 10, true) + cell(intervalText(row), 14, true) +
+           (row.outside() ? "  ★"_gbk : "") + "\n";
+  };
+  out += cell("计划员"_gbk, 10, false) + columns;
   const std::vector<ScoreRow> rows = board.rows(periods);
   int outside = 0;
   for (const ScoreRow& row : rows) {
     outside += row.outside();
-    out += cell(row.planner, 10, false) + cell(row.formula, 14, false) + cell(std::to_string(row.closed), 6, true) +
-           cell(std::to_string(row.hits), 6, true) + cell(hitRateText(row), 8, true) +
-           cell(percentText(row.chance), 10, true) + cell(intervalText(row), 14, true) +
-           (row.outside() ? "  ★"_gbk : "") + "\n";
+    out += line(row.planner, row);
   }
   out += "区间外 "_gbk + std::to_string(outside) + " 行 / 共 "_gbk + std::to_string(rows.size()) +
          " 行（纯凭运气约 "_gbk + std::to_string((rows.size() + 10) / 20) + " 行）\n"_gbk;
+  // Every planner's plans of a formula together: the planners differ only by their seeds.
+  out += "全部计划员合计\n"_gbk;
+  for (const ScoreRow& row : board.pooledRows(periods)) out += line("合计"_gbk, row);
   return gbkToUtf8(out);
 }
 
