@@ -28,6 +28,9 @@ constexpr char kUsage[] =
     "  Prints every planner's hit rate with every formula beside the exact chance of a hit\n"
     "  and the 95% interval chance alone gives, for the draws in FILE (or standard input):\n"
     "  k3plan's draw lines, newest first, or the CSV of `k3drawd export`, oldest first.\n"
+    "  The chances are for the order the draws list their dice in: over the 56 sorted results\n"
+    "  when every draw is ascending, as published, over the 216 ordered throws otherwise.\n"
+    "  The 合计 lines pool the eight planners of each formula.\n"
     "  --periods N      issues per plan, 1 to 3 (default 3)\n";
 
 int fail(const std::string& message) {
