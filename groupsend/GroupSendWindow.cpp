@@ -17,6 +17,18 @@ namespace {
 
 constexpr int kListRefreshMs = 200;
 
+// Marks a round as running for as long as it lives.
+class RunningRound {
+ public:
+  explicit RunningRound(bool& flag) : flag_(&flag) { *flag_ = true; }
+  RunningRound(const RunningRound&) = delete;
+  RunningRound& operator=(const RunningRound&) = delete;
+  ~RunningRound() { *flag_ = false; }
+
+ private:
+  bool* flag_;
+};
+
 const std::string& yes() {
   static const std::string text = "真"_gbk;
   return text;
@@ -118,8 +130,14 @@ void GroupSendWindow::onStartClicked() {
   }
   sendingActive_ = true;
   ui_->setText(button, "停止发送"_gbk);
+  // The round under way already delivers the current plans.
+  if (roundRunning_) return;
+  const RunningRound running(roundRunning_);
   ui_->pumpPendingEvents();  // the new caption shows before the thread blocks in delivery
-  groupSendNow();
+  // Even in a draw already delivered: the one-per-draw rule guards against a draw seen again,
+  // not against the user.
+  sendRound(RoundStart::userStart);
+  sendPendingRounds();
 }
 
 std::string GroupSendWindow::closingText() const {
@@ -129,10 +147,27 @@ std::string GroupSendWindow::closingText() const {
 }
 
 void GroupSendWindow::groupSendNow() {
+  if (roundRunning_) {
+    roundPending_ = true;
+    return;
+  }
+  const RunningRound running(roundRunning_);
+  sendRound(RoundStart::newDraw);
+  sendPendingRounds();
+}
+
+void GroupSendWindow::sendPendingRounds() {
+  while (roundPending_) {
+    roundPending_ = false;
+    sendRound(RoundStart::newDraw);
+  }
+}
+
+void GroupSendWindow::sendRound(RoundStart start) {
   if (!exists() || !sendingActive_) return;
   const DrawRecord& draw = currentDraw_->latest;
   const std::string issue = draw.issuePrefix + "-" + draw.issue;
-  chatWindows_->setRoundDraw(draw.issue.empty() ? std::string() : issue);
+  chatWindows_->setRoundDraw(draw.issue.empty() ? std::string() : issue, start);
   // The closing words are taken from the box at each send, saved or not.
   broadcast_->composeAndSend(closingText());
   reportRound(issue);

@@ -1,11 +1,14 @@
 #pragma once
 // The group-send window: the user ticks the chat windows, writes the closing words, sets the
 // two options and switches sending on or off.  Once on, the chosen plans go out at once and
-// again after every new draw, also while the window is hidden, until the user stops it.
+// again after every new draw, also while the window is hidden, until the user stops it.  The
+// user's start always sends to every ticked chat; what the main window asks for goes to a chat
+// at most once per draw.  One round runs at a time.
 #include <string>
 
 #include "data/DrawRecord.h"
 #include "groupsend/GroupSendControl.h"
+#include "groupsend/MessageSender.h"
 #include "platform/UiToolkit.h"
 
 namespace k3 {
@@ -36,7 +39,7 @@ class GroupSendWindow : public GroupSendControl, private WindowHandlers {
 
   void open() override;
   // Also writes each ticked chat's outcome to the delivery record and shows the round's
-  // outcome under the chat list.
+  // outcome under the chat list.  Asked during a round, it follows once that round ends.
   void groupSendNow() override;
 
   bool sendingActive() const { return sendingActive_; }
@@ -53,6 +56,10 @@ class GroupSendWindow : public GroupSendControl, private WindowHandlers {
   ControlRef control(const std::string& name) const { return ui_->control(window_, name); }
   void onPictureModeClicked();
   void onStartClicked();
+  // One round of the current plans, if the window exists and sending is on.
+  void sendRound(RoundStart start);
+  // The rounds the main window asked for while one ran.
+  void sendPendingRounds();
   // Asks about background sending when sending is on; true when the window may close.
   bool mayClose();
   void loadClosingWords();
@@ -70,6 +77,10 @@ class GroupSendWindow : public GroupSendControl, private WindowHandlers {
   const DrawPair* currentDraw_;
   WindowId window_ = 0;
   bool sendingActive_ = false;  // survives hiding the window
+  // Delivery lets events run (the start's caption, the clipboard's owner): a click or a draw
+  // then must not begin a second round beside this one.
+  bool roundRunning_ = false;
+  bool roundPending_ = false;
   std::string settingsPath_;
   std::string closingWordsPath_;
   std::string recordPath_;

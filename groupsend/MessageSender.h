@@ -4,6 +4,15 @@
 
 namespace k3 {
 
+// What began a round of delivery.
+enum class RoundStart {
+  // A draw the main window shows, perhaps seen before (a reload, a service restart): each chat
+  // gets at most one delivery per draw.
+  newDraw,
+  // The user's own start: every ticked chat, at once, counted as its delivery for the draw.
+  userStart,
+};
+
 class MessageSender {
  public:
   virtual ~MessageSender() = default;

@@ -345,6 +345,98 @@ TEST_F(GroupSendWindowTest, EveryRoundIsRecordedPerChatAndShownUnderTheList) {
             "2026-12-12 16:20:05\t20261211-044\t快3交流群\t未发送：窗口已关闭\r\n"_gbk);
 }
 
+// A draw is delivered once however often it is seen (a reload, a service restart), but the
+// user's own start sends the current plans to every ticked chat at once.
+TEST_F(GroupSendWindowTest, TheUsersStartSendsAtOnceEvenInADrawAlreadySent) {
+  chooseFormula();
+  prepareTextSend();
+  ui.setText(control("编辑框2"_gbk), "祝大家好运"_gbk);
+  const ControlRef start = control("超级按钮_开始发送"_gbk);
+  clock.unix = 1797062405;  // 2026-12-12 16:00:05 in UTC+8
+  ui.click(start);
+  const std::string text = asSent(expectedMessage("第【20261211-042】期 开奖号码【2,5,6】\r\n祝大家好运"_gbk));
+  groupSend.groupSendNow();  // the same draw seen again
+  EXPECT_EQ(desktop.at(groupA).sent, Lines{text});
+  EXPECT_EQ(desktop.at(groupB).sent, Lines{text});
+
+  // Stop, switch to pictures, tick the third chat too, start again within the same draw.
+  ui.click(start);
+  ui.click(control("超级按钮_图片群发"_gbk));
+  ui.setCheckItemTicked(chatList(), 3, true);
+  clock.advance(60);
+  ui.click(start);
+  EXPECT_TRUE(groupSend.sendingActive());
+  for (const WindowHandle chat : {groupA, groupB, groupC}) {
+    const Lines& sent = desktop.at(chat).sent;
+    ASSERT_FALSE(sent.empty());
+    EXPECT_TRUE(sent.back().starts_with("<picture picture 777x")) << sent.back();
+  }
+  EXPECT_EQ(desktop.at(groupA).sent.size(), 2u);
+  EXPECT_EQ(desktop.at(groupC).sent.size(), 1u);
+  EXPECT_EQ(ui.text(control("标签_群发结果"_gbk)), "第20261211-042期：3个已发送"_gbk);
+
+  // The start counts as the draw's delivery: the draw seen again still sends nothing.
+  groupSend.groupSendNow();
+  EXPECT_EQ(desktop.at(groupA).sent.size(), 2u);
+  EXPECT_EQ(desktop.at(groupB).sent.size(), 2u);
+  EXPECT_EQ(desktop.at(groupC).sent.size(), 1u);
+  EXPECT_EQ(files.readFile("C:\\work\\群发记录.txt"_gbk).value_or("(none)"),
+            "2026-12-12 16:00:05\t20261211-042\t快3交流群\t已发送\r\n"
+            "2026-12-12 16:00:05\t20261211-042\t微信群\t已发送\r\n"
+            "2026-12-12 16:01:05\t20261211-042\t快3交流群\t已发送\r\n"
+            "2026-12-12 16:01:05\t20261211-042\t微信群\t已发送\r\n"
+            "2026-12-12 16:01:05\t20261211-042\t另一个群\t已发送\r\n"_gbk);
+}
+
+// Clicks and the main window's requests that arrive while a round is under way never start a
+// second delivery beside it; a new draw gets its own round once the running one ends.
+TEST_F(GroupSendWindowTest, AStartOrADrawDuringARoundDoesNotSendTwice) {
+  chooseFormula();
+  prepareTextSend();
+  const ControlRef start = control("超级按钮_开始发送"_gbk);
+  // While the start lets the new caption show, the user clicks stop and start again and the
+  // main window asks for the same draw.
+  ui.duringPump = [&] {
+    ui.click(start);
+    ui.click(start);
+    groupSend.groupSendNow();
+  };
+  ui.click(start);
+  ui.duringPump = nullptr;
+  EXPECT_TRUE(groupSend.sendingActive());
+  EXPECT_EQ(ui.text(start), "停止发送"_gbk);
+  EXPECT_EQ(desktop.at(groupA).sent.size(), 1u);
+  EXPECT_EQ(desktop.at(groupB).sent.size(), 1u);
+
+  // Stopped during the pump: nothing goes out.
+  ui.click(start);
+  ui.duringPump = [&] { ui.click(start); };
+  ui.click(start);
+  ui.duringPump = nullptr;
+  EXPECT_FALSE(groupSend.sendingActive());
+  EXPECT_EQ(ui.text(start), "开始发送"_gbk);
+  EXPECT_EQ(desktop.at(groupA).sent.size(), 1u);
+
+  // A new draw while the start's round waits on the first chat: that round ends first, in
+  // order, then the new draw's.
+  bool arrived = false;
+  desktop.duringWait = [&](int) {
+    if (arrived) return;
+    arrived = true;
+    currentDraw.latest = {"20261211", "043", "", "3,3,4", 10};
+    groupSend.groupSendNow();
+  };
+  ui.click(start);
+  ASSERT_TRUE(arrived);
+  for (const WindowHandle chat : {groupA, groupB}) {
+    const Lines& sent = desktop.at(chat).sent;
+    ASSERT_EQ(sent.size(), 3u);
+    EXPECT_NE(sent[1].find("20261211-042"), std::string::npos) << sent[1];
+    EXPECT_NE(sent[2].find("20261211-043"), std::string::npos) << sent[2];
+  }
+  EXPECT_EQ(ui.text(control("标签_群发结果"_gbk)), "第20261211-043期：2个已发送"_gbk);
+}
+
 // The chat got its message, but another program kept the clipboard past every retry: the
 // user learns that their copy did not come back, once, at the chat where it happened.
 TEST_F(GroupSendWindowTest, AClipboardThatDidNotComeBackIsRecordedAndShown) {
