@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <fstream>
 #include <future>
+#include <map>
 #include <mutex>
 #include <random>
 #include <regex>
@@ -330,6 +333,96 @@ TEST(HttpServerFairness, APipeliningConnectionTakesTurnsWithOthers) {
   const auto at = std::find(order.begin(), order.end(), "/modest") - order.begin();
   // Answered after a few turns of the greedy connection, not after all of its hundred.
   EXPECT_LT(at, 40) << "answered as request " << at;
+}
+
+// Answers every request after a little work, and counts the requests of each client address.
+class CountingHandler : public RequestHandler {
+ public:
+  HttpResponse respond(const HttpRequest&, const Peer& peer) override {
+    std::this_thread::sleep_for(std::chrono::microseconds(50));  // the server, not the client, is the bottleneck
+    std::lock_guard lock(mutex_);
+    ++answered_[peer.address];
+    ++total_;
+    HttpResponse response;
+    response.contentType = kTextPlain;
+    response.body = "ok";
+    return response;
+  }
+  HttpResponse rejectMalformed(const HttpParseResult&) override { return {}; }
+  HttpResponse timedOut() override { return {}; }
+
+  int total() {
+    std::lock_guard lock(mutex_);
+    return total_;
+  }
+  int answered(const std::string& address) {
+    std::lock_guard lock(mutex_);
+    return answered_[address];
+  }
+
+ private:
+  std::mutex mutex_;
+  std::map<std::string, int> answered_;
+  int total_ = 0;
+};
+
+// A non-blocking connection to the server from the given loopback address.
+UniqueFd connectFrom(const char* source, std::uint16_t port) {
+  UniqueFd fd(::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0));
+  sockaddr_in local{};
+  local.sin_family = AF_INET;
+  inet_pton(AF_INET, source, &local.sin_addr);
+  if (::bind(fd.get(), reinterpret_cast<sockaddr*>(&local), sizeof local) != 0) return {};
+  sockaddr_in server{};
+  server.sin_family = AF_INET;
+  server.sin_port = htons(port);
+  server.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  if (::connect(fd.get(), reinterpret_cast<sockaddr*>(&server), sizeof server) != 0 && errno != EINPROGRESS) return {};
+  return fd;
+}
+
+TEST(HttpServerFairness, AnAddressOnManyConnectionsGetsNoMoreThanAnAddressOnOne) {
+  CountingHandler* counter = nullptr;
+  HttpServer server(ServerLimits{}, [&] {
+    auto handler = std::make_unique<CountingHandler>();
+    counter = handler.get();
+    return handler;
+  });
+  std::string error;
+  ASSERT_TRUE(server.listen("127.0.0.1:0", error)) << error;
+  ASSERT_TRUE(server.start(1, error)) << error;  // one worker: every connection shares it
+
+  // 127.0.0.2 on fifty connections, 127.0.0.1 on one; each keeps its pipe full of requests.
+  std::vector<UniqueFd> connections;
+  connections.push_back(connectFrom("127.0.0.1", server.firstPort()));
+  for (int i = 0; i < 50; ++i) connections.push_back(connectFrom("127.0.0.2", server.firstPort()));
+  for (const UniqueFd& fd : connections) ASSERT_TRUE(fd.valid()) << std::strerror(errno);
+  std::string requests;
+  for (int i = 0; i < 256; ++i) requests += "GET / HTTP/1.1\r\nHost: x\r\n\r\n";
+  std::vector<std::size_t> sent(connections.size(), 0);
+  std::vector<pollfd> polled(connections.size());
+  char sink[65536];
+  const auto deadline = std::chrono::steady_clock::now() + 20s;
+  while (counter->total() < 4000 && std::chrono::steady_clock::now() < deadline) {
+    for (std::size_t i = 0; i < connections.size(); ++i) polled[i] = {connections[i].get(), POLLIN | POLLOUT, 0};
+    ASSERT_GE(::poll(polled.data(), polled.size(), 100), 0);
+    for (std::size_t i = 0; i < connections.size(); ++i) {
+      if (polled[i].revents & POLLIN) {
+        while (::read(connections[i].get(), sink, sizeof sink) > 0) {
+        }
+      }
+      if (polled[i].revents & POLLOUT) {
+        const ssize_t n = ::send(connections[i].get(), requests.data() + sent[i], requests.size() - sent[i],
+                                 MSG_NOSIGNAL);
+        if (n > 0) sent[i] = (sent[i] + static_cast<std::size_t>(n)) % requests.size();
+      }
+    }
+  }
+  const int one = counter->answered("127.0.0.1"), many = counter->answered("127.0.0.2");
+  ASSERT_GE(one + many, 4000) << "the server answered too little in 20 s";
+  // Both addresses always have requests waiting, so each should get about half: allow 2:1 either way.
+  EXPECT_GE(2 * one, many) << "one connection: " << one << " answers, fifty connections: " << many;
+  EXPECT_GE(2 * many, one) << "one connection: " << one << " answers, fifty connections: " << many;
 }
 
 }  // namespace
