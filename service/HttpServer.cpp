@@ -17,6 +17,7 @@
 #include <cerrno>
 #include <cstring>
 #include <ctime>
+#include <deque>
 #include <unordered_map>
 
 namespace k3::drawd {
@@ -112,6 +113,7 @@ class HttpServer::Worker {
  private:
   struct Connection {
     UniqueFd fd;
+    std::uint64_t serial = 0;  // tells a connection from a later one on the same descriptor
     Peer peer;
     std::string in;
     std::size_t needed = 0;  // no use parsing before `in` holds this many bytes
@@ -125,7 +127,7 @@ class HttpServer::Worker {
     bool closeAfterWrite = false;
     bool peerClosed = false;
     bool lingering = false;
-    bool waiting = false;  // in the list of connections waiting for another turn
+    bool waiting = false;  // in its address's queue of connections waiting for a turn
     std::size_t lingerBytes = 0;
     std::uint32_t interest = 0;
     Clock::time_point requestStart, lastActivity, lastWrite, lingerDeadline;
@@ -166,7 +168,7 @@ class HttpServer::Worker {
       const auto wait = std::chrono::duration_cast<std::chrono::milliseconds>(nextSweep - Clock::now()).count();
       // Connections with requests waiting for their turn: look for new events without waiting.
       const int count = epoll_wait(epoll_.get(), events.data(), static_cast<int>(events.size()),
-                                   ready_.empty() ? static_cast<int>(std::max<long long>(wait, 0) + 1) : 0);
+                                   round_.empty() ? static_cast<int>(std::max<long long>(wait, 0) + 1) : 0);
       now_ = Clock::now();
       updateDate();
       for (int i = 0; i < count; ++i) {
@@ -186,18 +188,41 @@ class HttpServer::Worker {
     }
   }
 
-  // One more turn for each connection that had more pipelined requests than one turn answers.
+  // One round: each address with requests waiting gets one turn, shared by its connections in
+  // order, so that an address's share does not grow with the connections it opens.
   void giveTurns() {
-    if (ready_.empty()) return;
-    std::vector<int> turn;
-    turn.swap(ready_);
-    for (int fd : turn) {
-      const auto it = connections_.find(fd);
-      // A closed connection's descriptor may belong to a new connection by now: that one is not waiting.
-      if (it == connections_.end() || !it->second->waiting) continue;
-      it->second->waiting = false;
-      advance(*it->second);
+    if (round_.empty()) return;
+    std::vector<std::string> round;
+    round.swap(round_);
+    for (std::string& address : round) {
+      // A reference, not an iterator: it stays valid when the map grows.
+      std::deque<WaitingTurn>& queue = waitingByAddress_.find(address)->second;
+      int budget = server_.limits_.requestsPerTurn;
+      while (budget > 0 && !queue.empty()) {
+        const WaitingTurn next = queue.front();
+        queue.pop_front();
+        const auto it = connections_.find(next.fd);
+        // A closed connection's descriptor may belong to a new connection by now.
+        if (it == connections_.end() || it->second->serial != next.serial) continue;
+        Connection& c = *it->second;
+        c.waiting = false;
+        // A visit that answers nothing (a request still incomplete) costs one all the same.
+        budget -= std::max(advance(c, budget), 1);
+      }
+      if (queue.empty()) {
+        waitingByAddress_.erase(address);
+      } else {
+        round_.push_back(std::move(address));
+      }
     }
+  }
+
+  void waitForTurn(Connection& c) {
+    if (c.waiting) return;
+    c.waiting = true;
+    auto [queue, added] = waitingByAddress_.try_emplace(c.peer.address);
+    queue->second.push_back({c.fd.get(), c.serial});
+    if (added) round_.push_back(c.peer.address);
   }
 
   int listenerOf(void* tag) const {
@@ -257,6 +282,7 @@ class HttpServer::Worker {
       setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
       auto connection = std::make_unique<Connection>();
       connection->fd = std::move(accepted);
+      connection->serial = ++serials_;
       connection->peer.address = std::move(client);
       sockaddr_storage local{};
       socklen_t localLength = sizeof local;
@@ -284,7 +310,7 @@ class HttpServer::Worker {
       return;
     }
     if ((events & EPOLLIN) && !readInput(c)) return;
-    advance(c);
+    advance(c, 0);
   }
 
   // False when the connection was closed.
@@ -328,34 +354,32 @@ class HttpServer::Worker {
            c.unsent() < limits.maxUnsentBytes;
   }
 
-  // Answers a turn's worth of requests, writes what can be written, and decides what to wait for.
-  void advance(Connection& c) {
-    if (c.lingering) return;
-    answerRequests(c);
-    if (!flush(c)) return;
+  // Answers up to `requests` requests, writes what can be written, and decides what to wait
+  // for: more input, the socket, or a turn.  The number of requests answered.
+  int advance(Connection& c, int requests) {
+    if (c.lingering) return 0;
+    const int answered = requests > 0 ? answerRequests(c, requests) : 0;
+    if (!flush(c)) return answered;
     if (!c.outputPending() && c.closeAfterWrite) {
       startLingering(c);
-      return;
+      return answered;
     }
     const bool canAnswer = c.requestWaiting() && !c.file.valid() && c.unsent() < server_.limits_.maxUnsentBytes;
-    if (canAnswer && !c.waiting) {
-      c.waiting = true;
-      ready_.push_back(c.fd.get());
-    }
+    if (canAnswer) waitForTurn(c);
     if (c.peerClosed && !c.outputPending() && !canAnswer) {
       close(c);
-      return;
+      return answered;
     }
     std::uint32_t interest = 0;
     if (wantsInput(c)) interest |= EPOLLIN;
     if (c.outputPending()) interest |= EPOLLOUT;
     setInterest(c, interest);
+    return answered;
   }
 
-  // At most one turn's worth of requests; true when at least one response was queued.
-  bool answerRequests(Connection& c) {
-    bool answered = false;
-    int turn = server_.limits_.requestsPerTurn;
+  // At most `turn` requests; the number answered.
+  int answerRequests(Connection& c, int turn) {
+    int answered = 0;
     while (turn-- > 0 && !c.closeAfterWrite && !c.file.valid() && c.unsent() < server_.limits_.maxUnsentBytes) {
       dropLineEnds(c);
       if (c.in.empty() || c.in.size() < c.needed) break;
@@ -371,7 +395,7 @@ class HttpServer::Worker {
       c.needed = 0;
       c.continueSent = false;
       c.requestActive = false;
-      answered = true;
+      ++answered;
       if (parse.state == HttpParseState::kError) {
         c.in.clear();
         queue(c, handler_->rejectMalformed(parse), false);
@@ -512,7 +536,7 @@ class HttpServer::Worker {
       queue(*c, handler_->timedOut(), false);
       c->closeAfterWrite = true;
       c->lastWrite = now_;
-      advance(*c);
+      advance(*c, 0);
     }
   }
 
@@ -543,7 +567,15 @@ class HttpServer::Worker {
   std::string date_;
   bool acceptPaused_ = false;
   Clock::time_point acceptResume_;
-  std::vector<int> ready_;  // connections waiting for another turn, by descriptor
+  struct WaitingTurn {
+    int fd;
+    std::uint64_t serial;
+  };
+  // The connections of each address with requests waiting, in turn order; an address is in
+  // the map exactly while it is in `round_`, the addresses due a turn in the next round.
+  std::unordered_map<std::string, std::deque<WaitingTurn>> waitingByAddress_;
+  std::vector<std::string> round_;
+  std::uint64_t serials_ = 0;
   char buffer_[kReadChunk];
 };
 

@@ -1,9 +1,10 @@
 #pragma once
 // A small HTTP/1.1 server: a few worker threads, each with its own epoll loop over
 // non-blocking sockets, sharing the listening sockets.  Keep-alive and pipelining; limits on
-// header and body size; time-outs for idle, slow and stalled connections; a few pipelined
-// requests of one connection per turn, no reading from a client that does not read its
-// answers, and a cap on the connections of one address, so that no client can hold up another.
+// header and body size; time-outs for idle, slow and stalled connections; client addresses
+// served in rounds, a few requests per address and round however many connections it holds,
+// no reading from a client that does not read its answers, and a cap on the connections of one
+// address, so that no client can hold up another.
 #include <atomic>
 #include <chrono>
 #include <cstdint>
@@ -31,7 +32,9 @@ struct ServerLimits {
   std::size_t maxConnections = 10000;
   // An office behind one NAT address may run hundreds of desktop programs.
   std::size_t maxConnectionsPerAddress = 512;
-  int requestsPerTurn = 4;                 // pipelined requests answered before other connections get a turn
+  // Requests answered for one client address, across all its connections, before the next
+  // address with requests waiting gets its turn.
+  int requestsPerTurn = 4;
   std::size_t maxUnsentBytes = 16 * 1024;  // above this, a connection is neither answered nor read
 };
 
