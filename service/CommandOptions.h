@@ -24,6 +24,7 @@ struct CommandArgs {
   bool noSimulate = false;
   std::optional<std::string> keySecretFile;
   std::optional<std::string> maxConnectionsPerAddress;
+  std::vector<std::string> trustedProxies;
   std::optional<std::string> announceVersion;
   std::optional<std::string> release;
   std::optional<std::string> appId;

@@ -122,6 +122,9 @@ HttpParseResult parseHttpRequest(std::string_view input, const HttpParseLimits& 
       if (sawHost) return failure(result, 400, "more than one Host header");
       sawHost = true;
       request.host = std::string(value);
+    } else if (equalsIgnoringCase(name, "X-Forwarded-For")) {
+      if (!request.forwardedFor.empty()) request.forwardedFor += ',';
+      request.forwardedFor += value;
     } else if (equalsIgnoringCase(name, "Connection")) {
       if (listHasToken(value, "close"))
         request.keepAlive = false;

@@ -56,6 +56,31 @@ std::string addressText(const sockaddr_storage& address, bool withPort) {
 
 }  // namespace
 
+bool isIpAddress(const std::string& text) {
+  unsigned char bytes[sizeof(in6_addr)];
+  return inet_pton(AF_INET, text.c_str(), bytes) == 1 || inet_pton(AF_INET6, text.c_str(), bytes) == 1;
+}
+
+std::string canonicalIpAddress(const std::string& text) {
+  sockaddr_storage address{};
+  address.ss_family = AF_INET;
+  if (inet_pton(AF_INET, text.c_str(), &reinterpret_cast<sockaddr_in&>(address).sin_addr) == 1)
+    return addressText(address, false);
+  address.ss_family = AF_INET6;
+  if (inet_pton(AF_INET6, text.c_str(), &reinterpret_cast<sockaddr_in6&>(address).sin6_addr) == 1)
+    return addressText(address, false);
+  return "";
+}
+
+std::string forwardedClient(const HttpRequest& request) {
+  const std::size_t comma = request.forwardedFor.rfind(',');
+  std::string last = request.forwardedFor.substr(comma == std::string::npos ? 0 : comma + 1);
+  const std::size_t start = last.find_first_not_of(" \t");
+  if (start == std::string::npos) return "";
+  last = last.substr(start, last.find_last_not_of(" \t") + 1 - start);
+  return canonicalIpAddress(last);
+}
+
 bool splitHostPort(const std::string& address, std::string& host, std::string& port) {
   std::size_t colon;
   if (!address.empty() && address.front() == '[') {
@@ -127,6 +152,7 @@ class HttpServer::Worker {
     bool closeAfterWrite = false;
     bool peerClosed = false;
     bool lingering = false;
+    bool viaProxy = false;  // from a trusted proxy: each request names its client
     bool waiting = false;  // in its address's queue of connections waiting for a turn
     std::size_t lingerBytes = 0;
     std::uint32_t interest = 0;
@@ -220,9 +246,20 @@ class HttpServer::Worker {
   void waitForTurn(Connection& c) {
     if (c.waiting) return;
     c.waiting = true;
-    auto [queue, added] = waitingByAddress_.try_emplace(c.peer.address);
+    const std::string address = turnAddress(c);
+    auto [queue, added] = waitingByAddress_.try_emplace(address);
     queue->second.push_back({c.fd.get(), c.serial});
-    if (added) round_.push_back(c.peer.address);
+    if (added) round_.push_back(address);
+  }
+
+  // Whose turn the connection's next request takes: behind a trusted proxy, the client the
+  // request names.
+  std::string turnAddress(const Connection& c) const {
+    if (!c.viaProxy) return c.peer.address;
+    const HttpParseResult parse = parseHttpRequest(c.in, server_.limits_.parse);
+    if (parse.state != HttpParseState::kComplete) return c.peer.address;
+    std::string client = forwardedClient(parse.request);
+    return client.empty() ? c.peer.address : client;
   }
 
   int listenerOf(void* tag) const {
@@ -283,6 +320,8 @@ class HttpServer::Worker {
       auto connection = std::make_unique<Connection>();
       connection->fd = std::move(accepted);
       connection->serial = ++serials_;
+      const auto& proxies = server_.limits_.trustedProxies;
+      connection->viaProxy = std::find(proxies.begin(), proxies.end(), client) != proxies.end();
       connection->peer.address = std::move(client);
       sockaddr_storage local{};
       socklen_t localLength = sizeof local;
@@ -358,6 +397,8 @@ class HttpServer::Worker {
   // for: more input, the socket, or a turn.  The number of requests answered.
   int advance(Connection& c, int requests) {
     if (c.lingering) return 0;
+    // A proxy's next request may be another client's, due its own turn.
+    if (c.viaProxy) requests = std::min(requests, 1);
     const int answered = requests > 0 ? answerRequests(c, requests) : 0;
     if (!flush(c)) return answered;
     if (!c.outputPending() && c.closeAfterWrite) {
@@ -403,7 +444,12 @@ class HttpServer::Worker {
         break;
       }
       c.in.erase(0, parse.consumed);
-      HttpResponse response = handler_->respond(parse.request, c.peer);
+      HttpResponse response;
+      if (std::string client = c.viaProxy ? forwardedClient(parse.request) : ""; !client.empty()) {
+        response = handler_->respond(parse.request, Peer{std::move(client), c.peer.localAddress});
+      } else {
+        response = handler_->respond(parse.request, c.peer);
+      }
       const bool keepAlive = parse.request.keepAlive && !response.close;
       queue(c, std::move(response), keepAlive);
       if (!keepAlive) c.closeAfterWrite = true;

@@ -151,6 +151,7 @@ TEST_F(CommandLineTest, HelpForEveryCommandAndClearUsageErrors) {
       {{"serve", "--release", "/no/such/file.exe"}, "is not a readable file"},
       {{"serve", "--threads", "0"}, "--threads must be a number"},
       {{"serve", "--max-connections-per-address", "0"}, "--max-connections-per-address must be a number"},
+      {{"serve", "--trusted-proxy", "proxy.lan"}, "--trusted-proxy must be an IP address"},
       {{"remove", "20261211"}, "expected PREFIX ISSUE"},
       {{"remove", "2026-12-11", "041"}, "PREFIX must be a date YYYYMMDD"},
       {{"remove", "20261211", "83"}, "ISSUE must be 001..082"},

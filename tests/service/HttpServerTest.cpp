@@ -381,9 +381,29 @@ UniqueFd connectFrom(const char* source, std::uint16_t port) {
   return fd;
 }
 
-TEST(HttpServerFairness, AnAddressOnManyConnectionsGetsNoMoreThanAnAddressOnOne) {
+// One client on one connection beside another on fifty, straight or through a proxy; every
+// request also names a client in X-Forwarded-For, which only a trusted proxy may do.
+struct FairnessCase {
+  const char* name;
+  std::vector<std::string> trustedProxies;
+  const char* sourceOfOne;
+  const char* sourceOfMany;
+  const char* forwardedOne;
+  const char* forwardedMany;
+  const char* clientOne;  // the client addresses the server should count
+  const char* clientMany;
+};
+
+void PrintTo(const FairnessCase& test, std::ostream* out) { *out << test.name; }
+
+class HttpServerFairnessTest : public ::testing::TestWithParam<FairnessCase> {};
+
+TEST_P(HttpServerFairnessTest, AClientOnManyConnectionsGetsNoMoreThanAClientOnOne) {
+  const FairnessCase& test = GetParam();
   CountingHandler* counter = nullptr;
-  HttpServer server(ServerLimits{}, [&] {
+  ServerLimits limits;
+  limits.trustedProxies = test.trustedProxies;
+  HttpServer server(limits, [&] {
     auto handler = std::make_unique<CountingHandler>();
     counter = handler.get();
     return handler;
@@ -392,13 +412,17 @@ TEST(HttpServerFairness, AnAddressOnManyConnectionsGetsNoMoreThanAnAddressOnOne)
   ASSERT_TRUE(server.listen("127.0.0.1:0", error)) << error;
   ASSERT_TRUE(server.start(1, error)) << error;  // one worker: every connection shares it
 
-  // 127.0.0.2 on fifty connections, 127.0.0.1 on one; each keeps its pipe full of requests.
+  // Each connection keeps its pipe full of requests.
   std::vector<UniqueFd> connections;
-  connections.push_back(connectFrom("127.0.0.1", server.firstPort()));
-  for (int i = 0; i < 50; ++i) connections.push_back(connectFrom("127.0.0.2", server.firstPort()));
+  std::vector<std::string> requests(51);
+  for (int i = 0; i < 51; ++i) {
+    connections.push_back(connectFrom(i == 0 ? test.sourceOfOne : test.sourceOfMany, server.firstPort()));
+    for (int r = 0; r < 256; ++r) {
+      requests[i] += std::string("GET / HTTP/1.1\r\nHost: x\r\nX-Forwarded-For: ") +
+                     (i == 0 ? test.forwardedOne : test.forwardedMany) + "\r\n\r\n";
+    }
+  }
   for (const UniqueFd& fd : connections) ASSERT_TRUE(fd.valid()) << std::strerror(errno);
-  std::string requests;
-  for (int i = 0; i < 256; ++i) requests += "GET / HTTP/1.1\r\nHost: x\r\n\r\n";
   std::vector<std::size_t> sent(connections.size(), 0);
   std::vector<pollfd> polled(connections.size());
   char sink[65536];
@@ -412,18 +436,28 @@ TEST(HttpServerFairness, AnAddressOnManyConnectionsGetsNoMoreThanAnAddressOnOne)
         }
       }
       if (polled[i].revents & POLLOUT) {
-        const ssize_t n = ::send(connections[i].get(), requests.data() + sent[i], requests.size() - sent[i],
-                                 MSG_NOSIGNAL);
-        if (n > 0) sent[i] = (sent[i] + static_cast<std::size_t>(n)) % requests.size();
+        const std::string& stream = requests[i];
+        const ssize_t n = ::send(connections[i].get(), stream.data() + sent[i], stream.size() - sent[i], MSG_NOSIGNAL);
+        if (n > 0) sent[i] = (sent[i] + static_cast<std::size_t>(n)) % stream.size();
       }
     }
   }
-  const int one = counter->answered("127.0.0.1"), many = counter->answered("127.0.0.2");
-  ASSERT_GE(one + many, 4000) << "the server answered too little in 20 s";
-  // Both addresses always have requests waiting, so each should get about half: allow 2:1 either way.
+  const int one = counter->answered(test.clientOne), many = counter->answered(test.clientMany);
+  ASSERT_GE(one + many, 4000) << "answered for other clients, or too little in 20 s: " << counter->total();
+  // Both clients always have requests waiting, so each should get about half: allow 2:1 either way.
   EXPECT_GE(2 * one, many) << "one connection: " << one << " answers, fifty connections: " << many;
   EXPECT_GE(2 * many, one) << "one connection: " << one << " answers, fifty connections: " << many;
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    , HttpServerFairnessTest,
+    ::testing::Values(
+        // The headers come from the clients themselves: the server goes by the socket's address.
+        FairnessCase{"Direct", {}, "127.0.0.1", "127.0.0.2", "10.0.0.1", "10.0.0.1", "127.0.0.1", "127.0.0.2"},
+        // All through one proxy; the last entry is the one the proxy added.
+        FairnessCase{"BehindATrustedProxy", {"127.0.0.1"}, "127.0.0.1", "127.0.0.1", "10.0.0.2, 10.0.0.1",
+                     "10.0.0.1, 10.0.0.2", "10.0.0.1", "10.0.0.2"}),
+    [](const ::testing::TestParamInfo<FairnessCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace k3::drawd
