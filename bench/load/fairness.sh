@@ -2,7 +2,9 @@
 # Load benchmark (not a test) of k3drawd under attack, on loopback:
 #   1. an honest client's newestdraw latency (handshake + call) alone, then while two
 #      connections from 127.0.0.2 pipeline junk calls after 1,100 handshakes each;
-#   2. select_draw at 50 and 400 connections from one address.
+#   2. an honest client on 4 connections alone, then beside 127.0.0.2 pipelining junk calls on
+#      50 and on 500 connections (its p99 and calls a second should stay within 3x and 1/2);
+#   3. select_draw at 50 and 400 connections from one address.
 # Run it inside its own network namespace, e.g.
 #   unshare -n bash -c 'ip link set lo up; bench/load/fairness.sh'
 # Compare builds with K3DRAWD=/path/to/old/k3drawd (k3load stays this build's); THREADS=N sets
@@ -41,6 +43,19 @@ junk_pid=$!
 sleep 3  # the handshakes first
 "$k3load" --url "$url" --connections 1 --seconds "$seconds" --function newestdraw
 wait "$junk_pid"
+for junk in 0 50 500; do
+  if ((junk == 0)); then
+    echo "-- honest client on 4 connections alone"
+  else
+    echo "-- honest client on 4 connections while 127.0.0.2 pipelines junk on $junk connections"
+    "$k3load" --url http://127.0.0.2:$port/ --source 127.0.0.2 --junk --connections "$junk" --handshakes 0 \
+      --seconds $((seconds + 3)) &
+    junk_pid=$!
+    sleep 2  # every junk connection open and busy first
+  fi
+  "$k3load" --url "$url" --connections 4 --seconds "$seconds" --function newestdraw
+  ((junk == 0)) || wait "$junk_pid"
+done
 echo "-- select_draw"
 for connections in 50 400; do
   "$k3load" --url "$url" --connections "$connections" --seconds "$seconds" --function select_draw
