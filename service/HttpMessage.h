@@ -12,7 +12,7 @@ struct HttpRequest {
   std::string target;  // as sent
   std::string path;    // the target's path, without query; "/" for an absolute URI without one
   int minorVersion = 1;
-  std::string host;  // "" when the request has none
+  std::string host;          // "" when the request has none
   std::string forwardedFor;  // the X-Forwarded-For headers' entries, joined by commas
   bool keepAlive = true;
   std::string body;

@@ -153,7 +153,7 @@ class HttpServer::Worker {
     bool peerClosed = false;
     bool lingering = false;
     bool viaProxy = false;  // from a trusted proxy: each request names its client
-    bool waiting = false;  // in its address's queue of connections waiting for a turn
+    bool waiting = false;   // in its address's queue of connections waiting for a turn
     std::size_t lingerBytes = 0;
     std::uint32_t interest = 0;
     Clock::time_point requestStart, lastActivity, lastWrite, lingerDeadline;
