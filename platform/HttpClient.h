@@ -20,6 +20,7 @@ struct HttpReply {
   int status = 0;
   std::string body;                 // the response bytes, decoded when they came compressed
   std::int64_t contentLength = -1;  // from the header (the decoded length for a compressed reply), -1 when absent
+  std::string date;                 // the Date header as sent, the server's clock; "" when absent
 };
 
 // Redirects are followed (at most five, never from https to http) and gzip or deflate replies

@@ -57,6 +57,10 @@ void createFirst(Maker& maker, FirstCreatedObjects& o, const PlatformServices& p
   maker.make(o.dataService, platform.http, platform.clock);
   maker.make(o.chatWindows, platform.ui, platform.desktop);
   maker.make(o.serverClock, platform.clock);
+  // The countdown runs on the service's clock, which every reply states.
+  o.dataService->setServiceTimeListener([&o](std::int64_t serviceTime) {
+    if (o.serverClock) o.serverClock->followServiceTime(serviceTime);
+  });
   maker.make(o.initConfig);
   maker.make(o.plans, *o.formulaNames);
   maker.make(o.drawHistory);

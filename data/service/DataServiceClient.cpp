@@ -1,8 +1,8 @@
 #include "data/service/DataServiceClient.h"
 
-#include "text/GbkLiteral.h"
 #include "data/DrawFormats.h"
 #include "data/service/SecureInitAddresses.h"
+#include "text/GbkLiteral.h"
 
 namespace k3 {
 namespace {
@@ -16,10 +16,10 @@ std::string failureText(const std::string& prefix, const ReplyDocument& reply) {
 }  // namespace
 
 DataServiceClient::DataServiceClient(HttpClient& http, Clock& clock)
-    : http_(&http), clock_(&clock), dataTransport_(http, clock) {}
+    : http_(http), clock_(&clock), dataTransport_(http_, clock) {}
 
 bool DataServiceClient::init(const std::string& address, int appId, const std::function<void()>& letPendingEventsRun) {
-  DataServiceTransport transport(*http_, *clock_);
+  DataServiceTransport transport(http_, *clock_);
   transport.configure(address, appId);
   bool done = false;
   for (int attempt = 1; attempt <= kInitAttempts && !done; ++attempt) {
@@ -74,7 +74,7 @@ bool DataServiceClient::recentDraws(int count, DrawTable& table) {
 std::string DataServiceClient::newestIssue() {
   std::string issue;
   if (!newIssueUrl_.empty()) {
-    HttpReply reply = http_->get(newIssueUrl_);
+    HttpReply reply = http_.get(newIssueUrl_);
     // An error page is not an issue number.
     if (reply.exchanged && reply.status == kHttpOk) issue = std::move(reply.body);
   }

@@ -9,6 +9,7 @@
 #include "data/json/ReplyDocument.h"
 #include "data/service/DataServiceTransport.h"
 #include "data/service/InitConfig.h"
+#include "data/service/ServiceTimeReader.h"
 #include "platform/Clock.h"
 #include "platform/HttpClient.h"
 
@@ -19,6 +20,9 @@ class DataServiceClient {
   static constexpr int kInitAttempts = 10;
 
   DataServiceClient(HttpClient& http, Clock& clock);
+  // The transport keeps the address of the client's own HTTP reader.
+  DataServiceClient(const DataServiceClient&) = delete;
+  DataServiceClient& operator=(const DataServiceClient&) = delete;
 
   void setLastError(std::string text) { lastErrorText_ = std::move(text); }
   const std::string& lastError() const { return lastErrorText_; }
@@ -39,8 +43,12 @@ class DataServiceClient {
   // The body of the newest-issue address; "" with lastError set when there is none.
   std::string newestIssue();
 
+  // Called with the service's time (Unix seconds) from the Date header of every reply that
+  // carries one, as the reply arrives.
+  void setServiceTimeListener(ServiceTimeReader::Listener listener) { http_.setListener(std::move(listener)); }
+
  private:
-  HttpClient* http_;
+  ServiceTimeReader http_;
   Clock* clock_;
   std::string lastErrorText_;
   DataServiceTransport dataTransport_;

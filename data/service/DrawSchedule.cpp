@@ -36,7 +36,8 @@ DrawSchedule::DrawSchedule(DataServiceClient& client, ServerClock& serverClock)
 bool DrawSchedule::pollNewDraw(DrawPair& pair) {
   if (pollBusy_) return false;
   const std::int64_t now = serverClock_->now();
-  if (now < lastPollTime_ + kPollInterval) return false;
+  // A clock set back (to the service's time, or by the user) must not hold the polls off.
+  if (now >= lastPollTime_ && now < lastPollTime_ + kPollInterval) return false;
   if (now < nextDrawTime_) return false;
   lastPollTime_ = now;
   {

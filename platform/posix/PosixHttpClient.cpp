@@ -344,6 +344,7 @@ struct ReplyHead {
   bool chunked = false;
   std::string location;
   std::string contentEncoding;
+  std::string date;
 };
 
 std::optional<ReplyHead> readHead(ReplyReader& reader) {
@@ -376,6 +377,8 @@ std::optional<ReplyHead> readHead(ReplyReader& reader) {
       head.chunked = endsWithChunkedCoding(value);
     } else if (equalsIgnoringCase(name, "Location")) {
       head.location = std::string(value);
+    } else if (equalsIgnoringCase(name, "Date")) {
+      head.date = std::string(value);
     } else if (equalsIgnoringCase(name, "Content-Encoding")) {
       // Codings may be listed over several fields; together they are one list.
       if (!head.contentEncoding.empty()) head.contentEncoding += ", ";
@@ -497,6 +500,7 @@ SingleReply PosixHttpClient::exchangeOnce(const SingleRequest& single) const {
   reply.reply.status = head->status;
   reply.reply.body = std::move(replyBody);
   reply.reply.contentLength = head->contentLength.value_or(-1);
+  reply.reply.date = std::move(head->date);
   reply.location = std::move(head->location);
   reply.contentEncoding = std::move(head->contentEncoding);
   return reply;

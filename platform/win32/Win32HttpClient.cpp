@@ -201,6 +201,9 @@ SingleReply Win32HttpClient::exchangeOnce(const SingleRequest& single) {
   reply.reply.status = static_cast<int>(status);
   reply.reply.body = std::move(replyBody);
   reply.reply.contentLength = contentLength.value_or(-1);
+  // WinHTTP keeps the blanks after a value; the other client and the header's rules drop them.
+  const std::string date = fromWide(winHttpHeader(request.get(), WINHTTP_QUERY_DATE).value_or(L""));
+  reply.reply.date = std::string(trimmedHttpBlanks(date));
   reply.location = fromWide(winHttpHeader(request.get(), WINHTTP_QUERY_LOCATION).value_or(L""));
   reply.contentEncoding = fromWide(winHttpHeader(request.get(), WINHTTP_QUERY_CONTENT_ENCODING).value_or(L""));
   return reply;

@@ -127,6 +127,32 @@ TEST_F(ClientTest, InitWithoutTheUnusedKeysStillSucceeds) {
   EXPECT_EQ(config().latestVersion, "1.0.3");
 }
 
+// Every reply of the service hands its clock, the Date header, to the listener as it arrives;
+// a header that does not read as a date is none.
+TEST_F(ClientTest, RepliesHandOnTheServiceTime) {
+  std::vector<std::int64_t> seen;
+  client.setServiceTimeListener([&](std::int64_t serviceTime) { seen.push_back(serviceTime); });
+  service.date = [] { return std::string("Fri, 11 Dec 2026 07:15:00 GMT"); };
+  constexpr std::int64_t k1515 = 1796973300;
+  ASSERT_TRUE(initialize());
+  EXPECT_EQ(seen, (std::vector<std::int64_t>{k1515, k1515})) << "the handshake and the init call";
+  DrawTable table;
+  ASSERT_TRUE(client.recentDraws(50, table));
+  Texts items;
+  ASSERT_TRUE(client.newestDrawItems(items));
+  EXPECT_EQ(client.newestIssue(), "20261211041");
+  EXPECT_EQ(seen.size(), 7u);
+
+  seen.clear();
+  for (const char* date : {"", "yesterday", "Fri, 11 Dec 2026 07:15:00"}) {
+    service.date = [date] { return std::string(date); };
+    EXPECT_EQ(client.newestIssue(), "20261211041");
+  }
+  service.down = true;
+  client.newestIssue();
+  EXPECT_EQ(seen, std::vector<std::int64_t>{});
+}
+
 TEST_F(ClientTest, RecentDrawsFillTheTableNewestFirst) {
   ASSERT_TRUE(initialize());
   DrawTable table;
@@ -229,7 +255,8 @@ TEST_F(ClientTest, NewestIssue) {
   };
   for (const Case& c : cases) {
     client.setLastError("");
-    service.newestIssueReply = HttpReply{c.exchanged, c.status, c.body, static_cast<std::int64_t>(std::strlen(c.body))};
+    service.newestIssueReply =
+        HttpReply{c.exchanged, c.status, c.body, static_cast<std::int64_t>(std::strlen(c.body)), ""};
     EXPECT_EQ(client.newestIssue(), c.issue) << c.status;
     EXPECT_EQ(client.lastError(), *c.issue == '\0' ? "最新期号获取失败!"_gbk : "") << c.status;
   }

@@ -4,12 +4,12 @@
 #include <string>
 #include <vector>
 
-#include "text/Gbk.h"
-#include "text/GbkLiteral.h"
 #include "data/protocol/Envelope.h"
 #include "data/service/DataServiceTransport.h"
 #include "tests/support/FakeClock.h"
 #include "tests/support/FakeDataService.h"
+#include "text/Gbk.h"
+#include "text/GbkLiteral.h"
 
 namespace k3 {
 namespace {
@@ -136,7 +136,7 @@ TEST(TransportFailures, EveryFailureLandsInTheReplyAsAServiceError) {
       {"call without response", [](auto& s) { s.callScript.push_back({}); }, "9999", failed},
       {"call empty",
        [](auto& s) {
-         s.callScript.push_back({true, 500, "", 0});
+         s.callScript.push_back({true, 500, "", 0, ""});
        },
        "9999", failed},
       {"call not JSON", [](auto& s) { s.callScript.push_back(FakeDataService::ok("Service Unavailable")); }, "9999",
@@ -200,9 +200,9 @@ TEST_F(TransportTest, PlainDataIsParsedAsItIsAndOtherwiseDeciphered) {
 }
 
 TEST_F(TransportTest, HttpStatusIsNotExamined) {
-  service.callScript.push_back({true, 503, FakeDataService::replyText("0", "", ""), -1});
+  service.callScript.push_back({true, 503, FakeDataService::replyText("0", "", ""), -1, ""});
   EXPECT_TRUE(transport.call(reply, "newestdraw"));
-  service.callScript.push_back({true, 404, FakeDataService::replyText("5", "维护中", ""), -1});
+  service.callScript.push_back({true, 404, FakeDataService::replyText("5", "维护中", ""), -1, ""});
   EXPECT_FALSE(transport.call(reply, "newestdraw"));
   EXPECT_EQ(reply.message(), "维护中"_gbk);
 }

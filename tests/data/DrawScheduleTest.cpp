@@ -76,6 +76,20 @@ TEST_F(ScheduleTest, PollsAreAtLeastSixSecondsApart) {
   EXPECT_EQ(service.callCount("newestdraw"), 0);
 }
 
+// A clock set back (to the service's time, or by the user) does not hold the polls off for as
+// long as it went back.
+TEST_F(ScheduleTest, AClockSetBackDoesNotHoldThePollsOff) {
+  service.newestIssueReply = {};
+  EXPECT_FALSE(schedule.pollNewDraw(pair));
+  EXPECT_EQ(exchanges(), 1);
+  serverClock.setServerTime(clock.unix - 300);
+  EXPECT_FALSE(schedule.pollNewDraw(pair));
+  EXPECT_EQ(exchanges(), 1);
+  clock.advance(5);
+  EXPECT_FALSE(schedule.pollNewDraw(pair));
+  EXPECT_EQ(exchanges(), 0) << "six seconds apart on the clock as it now reads";
+}
+
 TEST_F(ScheduleTest, WaitsForTheAnnouncedDrawTimeThenAsksOnlyForTheIssue) {
   ASSERT_TRUE(schedule.pollNewDraw(pair));
   exchanges();
@@ -275,6 +289,33 @@ TEST(ServerClock, SystemTimePlusOffset) {
   EXPECT_EQ(serverClock.now(), clock.unix + 90);
   serverClock.setServerTime(3000000000);  // beyond 32 bits
   EXPECT_EQ(serverClock.now(), 3000000000);
+}
+
+// The service's clock as its replies state it: the offset follows it, but a time more than a
+// day away is a broken header, not a clock error, and a second either way is only the
+// header's rounding.
+TEST(ServerClock, FollowsTheServiceTime) {
+  test::FakeClock clock;
+  ServerClock serverClock(clock);
+  const struct {
+    std::int64_t serviceAhead;  // of the system clock
+    std::int64_t offset;        // after it
+  } steps[] = {
+      {1, 0},
+      {-1, 0},  // the header's rounding
+      {300, 300},
+      {299, 300},
+      {301, 300},    // a PC five minutes slow
+      {-240, -240},  // four minutes fast
+      {-240 + 86401, -240},
+      {-240 - 86401, -240},  // more than a day away
+      {-240 + 86400, 86160},
+  };
+  for (const auto& step : steps) {
+    serverClock.followServiceTime(clock.unix + step.serviceAhead);
+    EXPECT_EQ(serverClock.offset(), step.offset) << step.serviceAhead;
+    clock.advance(7);
+  }
 }
 
 // What the countdown shows while polls come back empty: a service that answers without a new

@@ -10,7 +10,6 @@
 #include <thread>
 #include <vector>
 
-#include "text/Gbk.h"
 #include "data/DrawFormats.h"
 #include "data/protocol/Envelope.h"
 #include "data/service/DataServiceClient.h"
@@ -19,6 +18,7 @@
 #include "tests/integration/CountingHttpClient.h"
 #include "tests/integration/DrawServiceProcess.h"
 #include "tests/platform/TestHttpServer.h"
+#include "text/Gbk.h"
 
 namespace k3 {
 namespace {
@@ -65,6 +65,25 @@ class ClientIntegrationTest : public ::testing::Test {
   DataServiceClient client{http, clock};
   int eventRuns = 0;
 };
+
+// k3drawd states its clock in every reply; on one machine that is this machine's time.
+TEST_F(ClientIntegrationTest, EveryReplyStatesTheServiceTime) {
+  ASSERT_TRUE(service.importDraws(draws())) << service.log();
+  ASSERT_TRUE(service.start({"--no-simulate"})) << service.log();
+  std::vector<std::int64_t> seen;
+  client.setServiceTimeListener([&](std::int64_t serviceTime) { seen.push_back(serviceTime); });
+  const std::int64_t before = clock.unixNow();
+  ASSERT_TRUE(initialize(service.url(kInitPath))) << utf8(client.lastError());
+  DrawTable table;
+  ASSERT_TRUE(client.recentDraws(50, table)) << utf8(client.lastError());
+  EXPECT_FALSE(client.newestIssue().empty());
+  const std::int64_t after = clock.unixNow();
+  EXPECT_EQ(static_cast<int>(seen.size()), http.posts + http.gets);
+  for (const std::int64_t serviceTime : seen) {
+    EXPECT_GE(serviceTime, before - 1);
+    EXPECT_LE(serviceTime, after + 1);
+  }
+}
 
 TEST_F(ClientIntegrationTest, InitConfigurationPointsAtTheSameService) {
   const std::string release = (service.folder() / "k3plan-2.0.1.exe").string();

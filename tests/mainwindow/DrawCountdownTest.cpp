@@ -154,6 +154,37 @@ TEST(DrawCountdownZoneTest, CountsDownToTheDrawWhateverThePcZone) {
   }
 }
 
+// The countdown runs on the service's clock, which every reply states in its Date header: a PC
+// whose clock is minutes slow or fast still counts down to the real draw and asks for it on
+// time.
+TEST(DrawCountdownClockTest, CountsDownByTheServiceClockWhenThePcClockIsOff) {
+  for (const std::int64_t pcAhead : {-180, 240}) {
+    SCOPED_TRACE(pcAhead);
+    MainWindowRig rig;
+    const std::int64_t drawAt = rig.clock.unix + 20 * 60;  // 15:30 by the service's clock
+    rig.service.date = [&rig, pcAhead] { return test::httpDateOf(rig.clock.unix - pcAhead); };
+    rig.clock.unix += pcAhead;
+    ASSERT_TRUE(rig.start());
+    const ControlRef timer = rig.control("时钟_剩余开奖时间"_gbk);
+    const auto pass = [&] {
+      for (int i = 0; i < 3; ++i) ASSERT_TRUE(rig.ui.tick(timer));
+    };
+    pass();
+    EXPECT_EQ(rig.text("透明标签_开奖时间"_gbk), "20：00"_gbk);
+    rig.clock.unix = drawAt + pcAhead - 1;
+    pass();
+    EXPECT_EQ(rig.text("透明标签_开奖时间"_gbk), "00：01"_gbk);
+    rig.service.newestIssueReply = FakeDataService::ok("20261211042");
+    rig.service.setNewestDraw(
+        "20261211| |042| |2026-12-11 15:30:00| |3,4,5| |12| |20261211| |043| |2026-12-11 15:40:00");
+    rig.clock.advance(7);
+    pass();
+    EXPECT_EQ(rig.text("透明标签_当前期号"_gbk), "当前期号:042"_gbk);
+    pass();
+    EXPECT_EQ(rig.text("透明标签_开奖时间"_gbk), "09：54"_gbk);
+  }
+}
+
 // Draws missed while the computer slept or the service was away: the next draw that does not
 // follow the newest one held brings the recent draws again, and the history, its list and the
 // plans are rebuilt as if nothing had been missed.

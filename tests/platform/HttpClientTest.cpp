@@ -184,6 +184,33 @@ TEST(HttpClientTest, HeadReadsTheLengthAndNoBody) {
   EXPECT_LT(took, kGenerousBound);
 }
 
+// The server's clock comes back as the Date header states it, from the reply that answers the
+// call (not from a redirect on the way), and "" from a server that sends none.
+TEST(HttpClientTest, TheDateHeaderComesBackAsSent) {
+  const std::string date = "Fri, 11 Dec 2026 08:00:00 GMT";
+  const struct {
+    const char* name;
+    std::vector<ScriptedReply> script;
+    std::string date;
+  } cases[] = {
+      {"date", {replyOf("HTTP/1.1 200 OK\r\nDate:  " + date + " \r\nContent-Length: 2\r\n\r\nok")}, date},
+      {"no date", {replyOf("HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\nok")}, ""},
+      {"error status", {replyOf("HTTP/1.1 503 Busy\r\nDate: " + date + "\r\nContent-Length: 0\r\n\r\n")}, date},
+      {"after a redirect",
+       {replyOf("HTTP/1.1 302 Moved\r\nLocation: /new\r\nDate: Thu, 10 Dec 2026 08:00:00 GMT\r\n"
+                "Connection: close\r\nContent-Length: 0\r\n\r\n"),
+        replyOf("HTTP/1.1 200 OK\r\nDate: " + date + "\r\nContent-Length: 2\r\n\r\nok")},
+       date},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TestHttpServer server(c.script);
+    const HttpReply reply = makeHttpClient(kPatient)->get(server.url("/newphase"));
+    EXPECT_TRUE(reply.exchanged);
+    EXPECT_EQ(reply.date, c.date);
+  }
+}
+
 // The scripted server hangs up after each reply; saying so keeps a client from sending the
 // next request of the chain on a connection that is closing under it.
 std::string redirectTo(int status, const std::string& location) {

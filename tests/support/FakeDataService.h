@@ -4,6 +4,7 @@
 // call's random number.  Replies are UTF-8, as on the wire.  Tests script failures by queuing
 // raw HTTP replies for the next handshakes or calls.
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <deque>
 #include <functional>
@@ -17,6 +18,7 @@
 #include "data/protocol/Envelope.h"
 #include "data/protocol/UrlEscape.h"
 #include "platform/HttpClient.h"
+#include "text/CivilDate.h"
 
 namespace k3::test {
 
@@ -37,6 +39,20 @@ struct ServiceFunction {
   std::string data;  // UTF-8; enciphered under the call's random number unless `plainData`
   bool plainData = false;
 };
+
+// Unix seconds as a Date header writes them: "Fri, 11 Dec 2026 08:00:00 GMT".
+inline std::string httpDateOf(std::int64_t unix) {
+  static constexpr const char* kDays[] = {"Thu", "Fri", "Sat", "Sun", "Mon", "Tue", "Wed"};
+  static constexpr const char* kMonths[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                            "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+  const std::int64_t days = unix / 86400, second = unix % 86400;
+  const CivilDate date = civilFromDays(days);
+  char text[40];
+  std::snprintf(text, sizeof text, "%s, %02d %s %04d %02d:%02d:%02d GMT", kDays[days % 7], date.day,
+                kMonths[date.month - 1], date.year, static_cast<int>(second / 3600), static_cast<int>(second / 60 % 60),
+                static_cast<int>(second % 60));
+  return text;
+}
 
 class FakeDataService : public HttpClient {
  public:
@@ -80,38 +96,16 @@ class FakeDataService : public HttpClient {
   static std::string replyText(const nlohmann::ordered_json& errcode, const std::string& msg, const std::string& data) {
     return nlohmann::ordered_json{{"errcode", errcode}, {"msg", msg}, {"data", data}}.dump();
   }
-  static HttpReply ok(std::string body) { return HttpReply{true, 200, std::move(body), -1}; }
+  static HttpReply ok(std::string body) { return HttpReply{true, 200, std::move(body), -1, ""}; }
 
   HttpReply post(const std::string& url, const HttpHeaders& headers, const std::string& body) override {
-    posts.push_back({url, headers, body});
-    if (duringExchange) duringExchange();
-    if (down || unreachable.count(url)) return {};
-    if (body.rfind("DATA=GETRAND?", 0) == 0) {
-      ++handshakes;
-      if (!handshakeScript.empty()) return next(handshakeScript);
-      return ok(replyText("0", "", encipherCallKey(callKey)));
-    }
-    const std::optional<ServiceCall> call = decipher(url, body);
-    if (!call) return ok(replyText("2", "请求无法解密", ""));
-    calls.push_back(*call);
-    if (!callScript.empty()) return next(callScript);
-    const auto found = functions.find(call->funname);
-    if (found == functions.end()) return ok(replyText("3", "未知的函数", ""));
-    const ServiceFunction& function = found->second;
-    if (call->funname == "select_draw" && recentDraws) {
-      return ok(replyText("0", "", recentDrawsData(*recentDraws, countAsked(*call))));
-    }
-    const std::string data = function.plainData || function.data.empty()
-                                 ? function.data
-                                 : encryptReplyData(function.data, std::strtoll(call->rand.c_str(), nullptr, 10));
-    return ok(replyText(function.errcode, function.msg, data));
+    return dated(answer(url, headers, body));
   }
-
   HttpReply get(const std::string& url) override {
     gets.push_back(url);
     if (duringExchange) duringExchange();
     if (down || url != kNewIssueUrl) return {};
-    return newestIssueReply;
+    return dated(newestIssueReply);
   }
   HttpReply head(const std::string&) override { return {}; }
 
@@ -136,6 +130,8 @@ class FakeDataService : public HttpClient {
   std::deque<HttpReply> callScript;        // answers of the next calls, in order
   HttpReply newestIssueReply = ok("20261211041");
   std::function<void()> duringExchange;  // runs inside every exchange, as window events may
+  // The Date header of every reply that has none of its own: the service's clock.
+  std::function<std::string()> date;
 
   std::vector<Post> posts;
   int handshakes = 0;
@@ -143,6 +139,35 @@ class FakeDataService : public HttpClient {
   std::vector<std::string> gets;
 
  private:
+  HttpReply answer(const std::string& url, const HttpHeaders& headers, const std::string& body) {
+    posts.push_back({url, headers, body});
+    if (duringExchange) duringExchange();
+    if (down || unreachable.count(url)) return {};
+    if (body.rfind("DATA=GETRAND?", 0) == 0) {
+      ++handshakes;
+      if (!handshakeScript.empty()) return next(handshakeScript);
+      return ok(replyText("0", "", encipherCallKey(callKey)));
+    }
+    const std::optional<ServiceCall> call = decipher(url, body);
+    if (!call) return ok(replyText("2", "请求无法解密", ""));
+    calls.push_back(*call);
+    if (!callScript.empty()) return next(callScript);
+    const auto found = functions.find(call->funname);
+    if (found == functions.end()) return ok(replyText("3", "未知的函数", ""));
+    const ServiceFunction& function = found->second;
+    if (call->funname == "select_draw" && recentDraws) {
+      return ok(replyText("0", "", recentDrawsData(*recentDraws, countAsked(*call))));
+    }
+    const std::string data = function.plainData || function.data.empty()
+                                 ? function.data
+                                 : encryptReplyData(function.data, std::strtoll(call->rand.c_str(), nullptr, 10));
+    return ok(replyText(function.errcode, function.msg, data));
+  }
+
+  HttpReply dated(HttpReply reply) const {
+    if (reply.exchanged && reply.date.empty() && date) reply.date = date();
+    return reply;
+  }
   static std::string recentDrawsData(const std::string& draws, int count) {
     std::size_t end = 0;
     int listed = 0;

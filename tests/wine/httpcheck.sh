@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # The desktop program's data-service client with WinHTTP and the Windows clock, under Wine,
 # against a real k3drawd on the loopback interface: it reads exactly the draws that the
-# service stores, the service's own errors reach it, and with no service it fails with the
-# program's exact message.
+# service stores, their times as Beijing time in any zone, and the service's clock from the
+# replies' Date header; the service's own errors reach it, and with no service it fails with
+# the program's exact message.
 #
 #   httpcheck.sh HTTPCHECK.exe K3DRAWD WINEPREFIX OUTPUT-DIR
 #
@@ -123,6 +124,8 @@ echo "the client reads what the service stores"
   tail -n 1 "$out/export.csv" | awk -F, '{ print "latest: " $1 "," $2 "," $3 "," $4 "," $5 "," $6 " " ($4 + $5 + $6) }'
   echo "next: 20261211,042,2026-12-11 15:30:00"
   echo "nextDrawTime: $(TZ=Asia/Shanghai date -d '2026-12-11 15:30:00' +%s)"
+  # The service on this machine states this machine's time in its replies' Date header.
+  echo "serviceTime: this clock's"
 } >"$out/draws.expected"
 expect_output draws 0 "${base}appinit.php"
 

@@ -6,21 +6,24 @@
 // the configuration, "recentDraws: <rows>" and a "draw: prefix,issue,time,numbers value" line
 // per row, newest first, "newestDrawItems: <count>" and an "item: " line per item,
 // "newestIssue: <issue>", and the first poll of the draw schedule: "pollNewDraw: accepted",
-// "latest: ...", "next: ..." and "nextDrawTime: <Unix seconds>" (the next draw's local time
-// by this machine's zone).  The first call that fails prints "<call>: failed" and
+// "latest: ...", "next: ..." and "nextDrawTime: <Unix seconds>" (the next draw's Beijing time,
+// whatever this machine's zone), and last "serviceTime: " with how the Date headers of the
+// replies compare with this machine's clock ("this clock's" within 2 s, "none" without any).
+// The first call that fails prints "<call>: failed" and
 // "lastError: <text>" and ends the run.  Exit code 0 when every call succeeded, 1 when one
 // failed, 2 on a usage error.
 #include <fcntl.h>
 #include <io.h>
 #include <windows.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "text/Gbk.h"
 #include "data/DrawFormats.h"
 #include "data/service/DataServiceClient.h"
 #include "data/service/DrawSchedule.h"
@@ -28,6 +31,7 @@
 #include "platform/win32/WideText.h"
 #include "platform/win32/Win32Clock.h"
 #include "platform/win32/Win32HttpClient.h"
+#include "text/Gbk.h"
 
 namespace {
 
@@ -89,6 +93,13 @@ int run(const Options& options) {
   k3::Win32HttpClient http;
   k3::Win32Clock clock;
   k3::DataServiceClient client(http, clock);
+  int datedReplies = 0;
+  std::int64_t farthest = 0;  // seconds between a reply's Date and this clock
+  client.setServiceTimeListener([&](std::int64_t serviceTime) {
+    ++datedReplies;
+    const std::int64_t off = serviceTime - clock.unixNow();
+    farthest = std::max(farthest, off < 0 ? -off : off);
+  });
 
   if (!client.init(options.initUrl, options.appId)) return failed("init", client);
   printLine("init: ok");
@@ -128,6 +139,11 @@ int run(const Options& options) {
                           pair.latest.numbers + " " + std::to_string(pair.latest.drawValue));
   printText("next", pair.next.issuePrefix + "," + pair.next.issue + "," + pair.next.drawTime);
   printLine("nextDrawTime: " + std::to_string(schedule.nextDrawTime()));
+  if (datedReplies == 0) {
+    printLine("serviceTime: none");
+  } else {
+    printLine(farthest <= 2 ? "serviceTime: this clock's" : "serviceTime: " + std::to_string(farthest) + " s off");
+  }
   return 0;
 }
 
