@@ -122,7 +122,8 @@ expect_silent() {
 expect_delivery() {
   local key=$1
   printf '%s\n' "$2" "$3" 'key Enter' 'key Ctrl+A' 'key Backspace' >"$tmp/delivery.expected"
-  new_lines "$key" | head -n 5 >"$tmp/delivery.shown"
+  # sed reads to the end: head would leave a long line's writer to die of SIGPIPE under pipefail.
+  new_lines "$key" | sed -n 1,5p >"$tmp/delivery.shown"
   if ! cmp -s "$tmp/delivery.expected" "$tmp/delivery.shown"; then
     diff -u "$tmp/delivery.expected" "$tmp/delivery.shown" >&2 || true
     fail "${title_of[$key]} logged (+) other than one delivery of the message (-)"
@@ -142,7 +143,7 @@ expect_user_clipboard() {
 expect_text_deliveries() {
   local phase=$1 pasted escaped key
   shift
-  pasted=$(new_lines "$1" | head -n 1)
+  pasted=$(new_lines "$1" | sed -n 1p)
   [[ $pasted == 'paste text '* ]] || fail "${title_of[$1]} logged \"$pasted\", not a pasted text"
   [[ $pasted =~ 第【[0-9]+-([0-9]+)】期 ]] || fail "the delivered message has no issue line: $pasted"
   delivered_issue=${BASH_REMATCH[1]}

@@ -7,7 +7,8 @@
 # without plans or without a selected item; that the ticked windows (and only they) receive
 # the exact message (the chosen plans as k3plan prints them, the issue line, the closing
 # words), at once and after the next draw, as text and as one 777-pixel-wide picture per send;
-# that the user's clipboard text is back after every delivery; that a target closed before a
+# that stopping and starting again within a draw already sent delivers at once (as a picture)
+# and records it; that the user's clipboard text is back after every delivery; that a target closed before a
 # send gets nothing and no key lands elsewhere; that closing the window while sending and
 # answering Yes keeps the sending going; and that stopping stops it.
 #
@@ -252,13 +253,52 @@ expect_text_deliveries next-draw groupA wechat
 expect_silent groupA wechat groupB panel verify other
 expect_user_clipboard
 
+# --- within a draw already sent: stop, start again ----------------------------------------------
+
+echo "pictures on; stop and start again within the draw already sent: it goes out at once"
+toggle_picture_mode 1
+# The draw on top has been delivered (sending is on and no delivery runs); its picture is worked
+# out before the clicks, so a draw that comes after them cannot change what is checked.
+room_before_draw
+restart_issue=$top_issue
+expected_message "$restart_issue" "$tmp/restart.message"
+lines=$(($(grep -c $'\r$' "$tmp/restart.message") + 1))
+picture="[picture ${picture_width}x$((lines * line_height))]"
+record="$work/群发记录.txt"
+recorded=$(wc -l <"$record")
+mark_logs
+ui click "$group_caption" "$start_button" || fail "cannot click $start_button"
+ui click "$group_caption" "$start_button" || fail "cannot click $start_button"
+ui wait-text "$group_caption" "$start_button" 停止发送 --timeout 10 >/dev/null ||
+  fail "the start button does not show 停止发送 while sending"
+wait_for_lines 15 groupA wechat
+for key in groupA wechat; do expect_delivery "$key" "paste ${picture:1:-1}" "send $picture"; done
+echo "  each got one picture of the message of draw $restart_issue at once: $picture"
+expect_silent groupB panel verify other
+expect_user_clipboard
+# Each chat has its line for this send in the record (GBK).
+deadline=$(deadline_in 5)
+until (($(wc -l <"$record") >= recorded + 2)); do
+  before_deadline "$deadline" || fail "the record has no lines for the start within the draw already sent"
+  sleep 0.3
+done
+tail -n +$((recorded + 1)) "$record" | sed -n 1,2p | iconv -f GBK -t UTF-8 | tr -d '\r' | cut -f 2- | sort \
+  >"$tmp/record.shown"
+for key in groupA wechat; do
+  printf '%s-%s\t%s\t已发送\n' "$(draw_field "$restart_issue" 1)" "$restart_issue" "${title_of[$key]}"
+done | sort >"$tmp/record.expected"
+if ! cmp -s "$tmp/record.expected" "$tmp/record.shown"; then
+  diff -u "$tmp/record.expected" "$tmp/record.shown" >&2 || true
+  fail "the record's lines (+) for the start differ from one 已发送 line per ticked chat (-)"
+fi
+echo "  the record has a 已发送 line for each"
+
 # --- as a picture; a target closed before the send ---------------------------------------------------
 
 echo "send as a picture; ${title_of[wechat]} closed before the draw"
 room_before_draw
 ui close "${title_of[wechat]}" >/dev/null || fail "cannot close ${title_of[wechat]}"
 wait "${fixture_pid[wechat]}" || fail "${title_of[wechat]} did not end cleanly"
-toggle_picture_mode 1
 deadline=$(deadline_in 5)
 until [[ -z $(row_of wechat) ]]; do
   before_deadline "$deadline" || fail "the closed ${title_of[wechat]} stays in $chat_list"
