@@ -1,8 +1,7 @@
 #include "groupsend/ChatTitles.h"
 
-#include "text/Cp936.h"
+#include "text/Gbk.h"
 #include "text/GbkLiteral.h"
-#include "text/GbkString.h"
 
 namespace k3 {
 
@@ -28,29 +27,28 @@ const std::vector<std::string>& excludedTitleParts() {
   return parts;
 }
 
-bool isChatTitle(const std::string& title) {
-  for (const std::string& excluded : excludedTitles()) {
+bool isChatTitle(std::u16string_view title) {
+  static const std::vector<std::u16string> titles = [] {
+    std::vector<std::u16string> wide;
+    for (const std::string& excluded : excludedTitles()) wide.push_back(gbkToUtf16(excluded));
+    return wide;
+  }();
+  static const std::vector<std::u16string> parts = [] {
+    std::vector<std::u16string> wide;
+    for (const std::string& part : excludedTitleParts()) wide.push_back(gbkToUtf16(part));
+    return wide;
+  }();
+  for (const std::u16string& excluded : titles) {
     if (title == excluded) return false;
   }
-  for (const std::string& part : excludedTitleParts()) {
-    if (gbkFind(title, part) != kNotFound) return false;
+  for (const std::u16string& part : parts) {
+    if (title.find(part) != std::u16string_view::npos) return false;
   }
   return true;
 }
 
 bool isChatWindowClass(std::string_view className) {
   return className == kQqWindowClass || className == kWeChatWindowClass;
-}
-
-std::string windowTextAsRead(std::string_view text) {
-  std::size_t end = 0;
-  while (end < text.size()) {
-    const bool pair = cp936::isLeadByte(static_cast<unsigned char>(text[end])) && end + 1 < text.size();
-    const std::size_t next = end + (pair ? 2 : 1);
-    if (next > kWindowTextLimit) break;
-    end = next;
-  }
-  return std::string(text.substr(0, end));
 }
 
 }  // namespace k3

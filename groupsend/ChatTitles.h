@@ -10,18 +10,13 @@ namespace k3 {
 inline constexpr char kQqWindowClass[] = "TXGuiFoundation";
 inline constexpr char kWeChatWindowClass[] = "ChatWnd";
 
-// Titles and class names are read as the system's 255-byte text buffer holds them.
-inline constexpr std::size_t kWindowTextLimit = 254;
-
 // Titles that are never chats, compared whole; and fragments that mark a title as no chat.
 const std::vector<std::string>& excludedTitles();
 const std::vector<std::string>& excludedTitleParts();
 
-// False for an excluded title or one that contains an excluded fragment (exact GBK bytes).
-bool isChatTitle(const std::string& title);
+// False for an excluded title or one that contains an excluded fragment (exact characters,
+// case-sensitive).
+bool isChatTitle(std::u16string_view title);
 bool isChatWindowClass(std::string_view className);
-
-// The first kWindowTextLimit bytes of a window text, never ending in half a character.
-std::string windowTextAsRead(std::string_view text);
 
 }  // namespace k3

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "platform/FileSystem.h"
+#include "text/Gbk.h"
 #include "text/GbkLiteral.h"
 
 namespace k3 {
@@ -13,7 +14,7 @@ std::string deliveryRecordLine(const LocalDateTime& time, const std::string& iss
   char stamp[32];
   std::snprintf(stamp, sizeof stamp, "%04d-%02d-%02d %02d:%02d:%02d", time.year, time.month, time.day, time.hour,
                 time.minute, time.second);
-  std::string title = chat.title;
+  std::string title = utf16ToGbkMarked(chat.title);
   // Every byte below 0x40 is a character of its own in GBK, never half of one.
   for (char& byte : title) {
     if (byte == '\t' || byte == '\r' || byte == '\n') byte = ' ';

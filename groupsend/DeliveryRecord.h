@@ -15,7 +15,8 @@ class FileSystem;
 std::string deliveryRecordPathIn(const std::string& directory);
 
 // "2026-12-13 10:40:05<TAB>20261213-041<TAB>title<TAB>已发送" and CR LF.  Tabs and line breaks
-// inside the title become spaces, so every chat stays one line of four fields.
+// inside the title become spaces, so every chat stays one line of four fields; a character of
+// the title that GBK lacks is written as 〔U+XXXX〕, never as '?' (utf16ToGbkMarked).
 std::string deliveryRecordLine(const LocalDateTime& time, const std::string& issue, const ChatDelivery& chat);
 
 // Appends the lines of the chats the round delivered to or missed (not those served before);

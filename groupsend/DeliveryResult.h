@@ -22,7 +22,7 @@ std::string deliveryResultText(DeliveryResult result);
 // One ticked chat of a round.
 struct ChatDelivery {
   WindowHandle window = 0;
-  std::string title;  // GBK, as the list shows it
+  std::u16string title;  // as the list shows it
   DeliveryResult result = DeliveryResult::sent;
   // Served for this draw by an earlier round: nothing went out now.
   bool servedBefore = false;
@@ -36,7 +36,8 @@ struct ChatDelivery {
 std::string chatDeliveryText(const ChatDelivery& chat);
 
 // The line under the chat list after a round: the draw, how many chats got the message, each
-// chat that got nothing with its reason, and whether the user's clipboard did not come back.
+// chat that got nothing with its reason (a title's characters GBK lacks marked as in the
+// delivery record), and whether the user's clipboard did not come back.
 // "" for a round without ticked chats.
 std::string roundSummary(const std::string& issue, const std::vector<ChatDelivery>& round);
 

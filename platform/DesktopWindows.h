@@ -2,7 +2,8 @@
 // The other programs' windows on the desktop, as the group send meets them: the top-level
 // windows with their classes and titles, the foreground window, synthesised key presses, the
 // clipboard (text, a picture, and a copy of everything on it), and the blocking waits that
-// pace a delivery.  Texts are GBK.  Every wait goes through here, so tests run without one.
+// pace a delivery.  Window titles are UTF-16 as the system gives them (a group's name may hold
+// any character); other texts are GBK.  Every wait goes through here, so tests run without one.
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -17,7 +18,7 @@ using WindowHandle = std::int32_t;
 struct TopLevelWindow {
   WindowHandle handle = 0;
   std::string className;  // GBK
-  std::string title;      // GBK, the whole title
+  std::u16string title;   // the whole title
 };
 
 // An image file held in memory (a BMP file from a canvas); empty for none.
@@ -58,7 +59,7 @@ class DesktopWindows {
   // Every top-level window, in the system's order (front to back).
   virtual std::vector<TopLevelWindow> topLevelWindows() = 0;
   // The current title; "" for a window that is gone.
-  virtual std::string windowTitle(WindowHandle window) = 0;
+  virtual std::u16string windowTitle(WindowHandle window) = 0;
   // True while the handle names a window.
   virtual bool isWindow(WindowHandle window) = 0;
   // Puts the window on top of the window order.

@@ -110,6 +110,10 @@ class UiToolkit {
   virtual bool checkItemTicked(ControlRef list, int index) const = 0;
   virtual void setCheckItemTicked(ControlRef list, int index, bool ticked) = 0;
   virtual int currentCheckItem(ControlRef list) const = 0;  // the selected item, 0 for none
+  // The same in UTF-16, for texts GBK cannot hold (other programs' window titles).
+  virtual int addCheckItem16(ControlRef list, const std::u16string& text, std::int64_t value) = 0;
+  virtual std::u16string checkItemText16(ControlRef list, int index) const = 0;
+  virtual void setCheckItemText16(ControlRef list, int index, const std::u16string& text) = 0;
 
   // --- balloon tip at a screen point
   virtual void showBalloon(ControlRef tip, const std::string& text, int screenX, int screenY) = 0;

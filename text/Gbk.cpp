@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <cstdio>
 
 #include "text/Cp936.h"
 
@@ -98,6 +99,32 @@ std::string utf16ToGbk(std::u16string_view utf16) {
     if (highSurrogate && at + 1 < utf16.size() && utf16[at + 1] >= 0xDC00 && utf16[at + 1] <= 0xDFFF) ++at;
     // Characters outside the basic plane are not in code page 936 at all.
     appendGbk(out, unit >= 0xD800 && unit <= 0xDFFF ? kReplacement : unit);
+  }
+  return out;
+}
+
+std::string utf16ToGbkMarked(std::u16string_view utf16) {
+  constexpr char16_t kMarkOpen = 0x3014;  // 〔, which code page 936 has
+  std::string out;
+  out.reserve(utf16.size() * 2);
+  for (std::size_t at = 0; at < utf16.size(); ++at) {
+    char32_t codePoint = utf16[at];
+    if (codePoint >= 0xD800 && codePoint <= 0xDBFF && at + 1 < utf16.size() && utf16[at + 1] >= 0xDC00 &&
+        utf16[at + 1] <= 0xDFFF) {
+      codePoint = 0x10000 + ((codePoint - 0xD800) << 10) + (utf16[at + 1] - 0xDC00);
+      ++at;
+    }
+    const bool literalMark = codePoint == kMarkOpen && utf16.substr(at + 1, 2) == u"U+";
+    const bool surrogate = codePoint >= 0xD800 && codePoint <= 0xDFFF;
+    if (!literalMark && !surrogate && cp936::encode(codePoint) >= 0) {
+      appendGbk(out, codePoint);
+      continue;
+    }
+    char mark[16];
+    std::snprintf(mark, sizeof mark, "U+%04X", static_cast<unsigned>(codePoint));
+    appendGbk(out, kMarkOpen);
+    out += mark;
+    appendGbk(out, 0x3015);  // 〕
   }
   return out;
 }

@@ -10,6 +10,12 @@ namespace k3 {
 std::string utf8ToGbk(std::string_view utf8);
 std::string utf16ToGbk(std::u16string_view utf16);
 
+// Like utf16ToGbk, but a character code page 936 lacks is written as 〔U+XXXX〕 (its code
+// point in upper-case hex, four to six digits), never as '?'; a "〔U+" of the text itself is
+// written as 〔U+3014〕U+, so every 〔U+ in the result starts such a mark.  A lone surrogate is
+// marked as it is.
+std::string utf16ToGbkMarked(std::u16string_view utf16);
+
 // Bytes that are not GBK become U+FFFD.
 std::string gbkToUtf8(std::string_view gbk);
 std::u16string gbkToUtf16(std::string_view gbk);

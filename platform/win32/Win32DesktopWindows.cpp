@@ -28,13 +28,14 @@ std::string classNameOf(HWND window) {
 
 // For another process's window this reads the title the system keeps; it sends no message, so
 // a hung program cannot stop the enumeration.
-std::string titleOf(HWND window) {
+std::u16string titleOf(HWND window) {
   const int length = ::GetWindowTextLengthW(window);
   if (length <= 0) return {};
   std::wstring title(static_cast<std::size_t>(length) + 1, L'\0');
   const int read = ::GetWindowTextW(window, title.data(), length + 1);
   title.resize(read > 0 ? static_cast<std::size_t>(read) : 0);
-  return fromWide(title);
+  // wchar_t is UTF-16 on Windows: the title as the system holds it, nothing lost.
+  return std::u16string(title.begin(), title.end());
 }
 
 // Runs `call` with this thread's input attached to the foreground window's thread, so the
@@ -64,8 +65,8 @@ std::vector<TopLevelWindow> Win32DesktopWindows::topLevelWindows() {
   return windows;
 }
 
-std::string Win32DesktopWindows::windowTitle(WindowHandle window) {
-  return isWindow(window) ? titleOf(toHwnd(window)) : std::string();
+std::u16string Win32DesktopWindows::windowTitle(WindowHandle window) {
+  return isWindow(window) ? titleOf(toHwnd(window)) : std::u16string();
 }
 
 bool Win32DesktopWindows::isWindow(WindowHandle window) { return window != 0 && ::IsWindow(toHwnd(window)); }

@@ -1,6 +1,7 @@
 #pragma once
 // The desktop's windows, the keyboard, the clipboard and the waits of the group send, on
-// Windows.  Titles and class names are read through the wide APIs and converted to GBK.
+// Windows.  Titles and class names are read through the wide APIs; titles stay UTF-16, class
+// names are converted to GBK.
 #include <windows.h>
 
 #include "platform/DesktopWindows.h"
@@ -21,7 +22,7 @@ class Win32DesktopWindows : public DesktopWindows {
   Win32DesktopWindows& operator=(const Win32DesktopWindows&) = delete;
 
   std::vector<TopLevelWindow> topLevelWindows() override;
-  std::string windowTitle(WindowHandle window) override;
+  std::u16string windowTitle(WindowHandle window) override;
   bool isWindow(WindowHandle window) override;
   void bringToTop(WindowHandle window) override;
   bool setForeground(WindowHandle window) override;

@@ -14,7 +14,7 @@ namespace {
 
 int itemCount(HWND list) { return static_cast<int>(::SendMessageW(list, LVM_GETITEMCOUNT, 0, 0)); }
 
-std::string itemText(HWND list, int item, int subItem) {
+std::wstring itemWideText(HWND list, int item, int subItem) {
   // The control copies at most the buffer's size: grow it until the text fits.
   for (std::size_t size = 256;; size *= 4) {
     std::wstring text(size, L'\0');
@@ -26,18 +26,27 @@ std::string itemText(HWND list, int item, int subItem) {
         static_cast<std::size_t>(::SendMessageW(list, LVM_GETITEMTEXTW, item, reinterpret_cast<LPARAM>(&request)));
     if (copied + 1 < size || size >= (1u << 20)) {
       text.resize(std::min(copied, size));
-      return fromWide(text);
+      return text;
     }
   }
 }
 
-void setItemText(HWND list, int item, int subItem, const std::string& text) {
-  std::wstring wide = toWide(text);
+std::string itemText(HWND list, int item, int subItem) { return fromWide(itemWideText(list, item, subItem)); }
+
+void setItemWideText(HWND list, int item, int subItem, std::wstring wide) {
   LVITEMW change{};
   change.iSubItem = subItem;
   change.pszText = wide.data();
   ::SendMessageW(list, LVM_SETITEMTEXTW, item, reinterpret_cast<LPARAM>(&change));
 }
+
+void setItemText(HWND list, int item, int subItem, const std::string& text) {
+  setItemWideText(list, item, subItem, toWide(text));
+}
+
+// wchar_t is UTF-16 on Windows.
+std::wstring wideOf(const std::u16string& text) { return std::wstring(text.begin(), text.end()); }
+std::u16string utf16Of(const std::wstring& text) { return std::u16string(text.begin(), text.end()); }
 
 // The columns made from the design's titles; a design without titles has one.
 int columnCount(const Win32Control& list) { return std::max(static_cast<int>(list.design.items.size()), 1); }
@@ -81,9 +90,14 @@ std::string Win32UiToolkit::listCell(ControlRef list, int row, int column) const
 }
 
 int Win32UiToolkit::addCheckItem(ControlRef list, const std::string& text, std::int64_t value) {
+  const std::wstring wide = toWide(text);
+  return addCheckItem16(list, utf16Of(wide), value);
+}
+
+int Win32UiToolkit::addCheckItem16(ControlRef list, const std::u16string& text, std::int64_t value) {
   Win32Control* record = liveControl(list);
   if (!record || record->design.kind != ControlKind::CheckList) return 0;
-  std::wstring wide = toWide(text);
+  std::wstring wide = wideOf(text);
   LVITEMW item{};
   item.mask = LVIF_TEXT;
   item.iItem = itemCount(record->hwnd);
@@ -122,6 +136,20 @@ void Win32UiToolkit::setCheckItemText(ControlRef list, int index, const std::str
   if (!record || record->design.kind != ControlKind::CheckList) return;
   if (index < 1 || index > itemCount(record->hwnd)) return;
   setItemText(record->hwnd, index - 1, 0, text);
+}
+
+std::u16string Win32UiToolkit::checkItemText16(ControlRef list, int index) const {
+  const Win32Control* record = liveControl(list);
+  if (!record || record->design.kind != ControlKind::CheckList) return {};
+  if (index < 1 || index > itemCount(record->hwnd)) return {};
+  return utf16Of(itemWideText(record->hwnd, index - 1, 0));
+}
+
+void Win32UiToolkit::setCheckItemText16(ControlRef list, int index, const std::u16string& text) {
+  const Win32Control* record = liveControl(list);
+  if (!record || record->design.kind != ControlKind::CheckList) return;
+  if (index < 1 || index > itemCount(record->hwnd)) return;
+  setItemWideText(record->hwnd, index - 1, 0, wideOf(text));
 }
 
 std::int64_t Win32UiToolkit::checkItemValue(ControlRef list, int index) const {

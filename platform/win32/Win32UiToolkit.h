@@ -87,6 +87,9 @@ class Win32UiToolkit : public UiToolkit {
   bool checkItemTicked(ControlRef list, int index) const override;
   void setCheckItemTicked(ControlRef list, int index, bool ticked) override;
   int currentCheckItem(ControlRef list) const override;
+  int addCheckItem16(ControlRef list, const std::u16string& text, std::int64_t value) override;
+  std::u16string checkItemText16(ControlRef list, int index) const override;
+  void setCheckItemText16(ControlRef list, int index, const std::u16string& text) override;
 
   // --- canvas drawing (Win32CanvasDrawing.cpp)
   void clearCanvas(ControlRef canvas) override;

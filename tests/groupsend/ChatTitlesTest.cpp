@@ -1,8 +1,9 @@
-// Which window titles and classes are chats, and how much of a title is read.
+// Which window titles and classes are chats.
 #include <gtest/gtest.h>
 
 #include <string>
 
+#include "text/Gbk.h"
 #include "text/GbkLiteral.h"
 #include "groupsend/ChatTitles.h"
 
@@ -11,7 +12,7 @@ namespace {
 
 TEST(ChatTitlesTest, TheThirteenTitlesAndTheTwoFragmentsAreNeverChats) {
   EXPECT_EQ(excludedTitles().size(), 13u);
-  for (const std::string& title : excludedTitles()) EXPECT_FALSE(isChatTitle(title)) << title;
+  for (const std::string& title : excludedTitles()) EXPECT_FALSE(isChatTitle(gbkToUtf16(title))) << title;
 
   struct Case {
     std::string title;
@@ -30,10 +31,11 @@ TEST(ChatTitlesTest, TheThirteenTitlesAndTheTwoFragmentsAreNeverChats) {
       {"我的加速小火箭群"_gbk, false},
       {"小火箭"_gbk, true},
       {"", false},
-      // The fragment's bytes across two characters are not the fragment.
-      {"\x81" + "电脑管家"_gbk, true},
   };
-  for (const Case& c : cases) EXPECT_EQ(isChatTitle(c.title), c.chat) << c.title;
+  for (const Case& c : cases) EXPECT_EQ(isChatTitle(gbkToUtf16(c.title)), c.chat) << c.title;
+  // Characters GBK lacks are characters like any other.
+  EXPECT_TRUE(isChatTitle(u"QQ\U0001F600"));
+  EXPECT_FALSE(isChatTitle(u"\U0001F600电脑管家"));
 }
 
 TEST(ChatTitlesTest, OnlyTheTwoMessengerClassesHoldChats) {
@@ -42,19 +44,6 @@ TEST(ChatTitlesTest, OnlyTheTwoMessengerClassesHoldChats) {
   for (const char* other : {"WeChatMainWndForPC", "txguifoundation", "TXGuiFoundation2", "ChatWnd ", "", "Notepad"}) {
     EXPECT_FALSE(isChatWindowClass(other)) << other;
   }
-}
-
-TEST(ChatTitlesTest, AWindowTextIsReadUpTo254BytesWithoutHalfACharacter) {
-  const std::string ascii(300, 'a');
-  EXPECT_EQ(windowTextAsRead(ascii), std::string(254, 'a'));
-  EXPECT_EQ(windowTextAsRead(std::string(254, 'a')), std::string(254, 'a'));
-  EXPECT_EQ(windowTextAsRead("短标题"_gbk), "短标题"_gbk);
-
-  std::string chinese;
-  for (int i = 0; i < 130; ++i) chinese += "群"_gbk;
-  EXPECT_EQ(windowTextAsRead(chinese), chinese.substr(0, 254));
-  // 253 ASCII bytes and then a two-byte character: the character does not fit.
-  EXPECT_EQ(windowTextAsRead(std::string(253, 'a') + "群"_gbk), std::string(253, 'a'));
 }
 
 }  // namespace

@@ -148,16 +148,17 @@ TEST(Win32DesktopWindowsTest, AMessengerWindowIsFoundByClassAndTitleUntilItClose
     if (window.handle != handle) continue;
     ++found;
     EXPECT_EQ(window.className, "TXGuiFoundation");
-    EXPECT_EQ(window.title, "快3交流群"_gbk);
+    EXPECT_EQ(window.title, u"快3交流群");
   }
   EXPECT_EQ(found, 1);
   EXPECT_TRUE(desktop.isWindow(handle));
-  ::SetWindowTextW(chat.hwnd(), L"快3交流群（改名）");
-  EXPECT_EQ(desktop.windowTitle(handle), "快3交流群（改名）"_gbk);
+  // A character GBK lacks is read as it is, not as '?'.
+  ::SetWindowTextW(chat.hwnd(), L"快3交流群（改名）\U0001F600");
+  EXPECT_EQ(desktop.windowTitle(handle), u"快3交流群（改名）\U0001F600");
 
   chat.close();
   EXPECT_FALSE(desktop.isWindow(handle));
-  EXPECT_EQ(desktop.windowTitle(handle), "");
+  EXPECT_EQ(desktop.windowTitle(handle), u"");
   EXPECT_FALSE(desktop.isWindow(0));
   for (const TopLevelWindow& window : desktop.topLevelWindows()) EXPECT_NE(window.handle, handle);
 }

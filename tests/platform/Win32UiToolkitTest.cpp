@@ -391,6 +391,20 @@ TEST_F(Win32UiToolkitTest, CheckListItemsKeepTextValueAndTickInOrder) {
   EXPECT_EQ(ui.checkItemText(list, 0), "");
 }
 
+TEST_F(Win32UiToolkitTest, CheckListItemsHoldTextsGbkLacks) {
+  Recorder recorder;
+  const WindowId id = load(recorder);
+  const ControlRef list = ref(id, "选择列表1");
+  EXPECT_EQ(ui.addCheckItem16(list, u"彩票群\U0001F600", 11), 1);
+  EXPECT_EQ(ui.addCheckItem(list, "群二"_gbk, 22), 2);
+  EXPECT_EQ(ui.checkItemText16(list, 1), u"彩票群\U0001F600");
+  EXPECT_EQ(ui.checkItemText16(list, 2), u"群二");
+  ui.setCheckItemText16(list, 2, u"彩票群\U0001F3B2");
+  EXPECT_EQ(ui.checkItemText16(list, 2), u"彩票群\U0001F3B2");
+  EXPECT_EQ(ui.checkItemValue(list, 2), 22);
+  EXPECT_EQ(ui.checkItemText16(list, 3), u"");
+}
+
 TEST_F(Win32UiToolkitTest, ScrollPositionsAreClampedAndRaiseScrolled) {
   Recorder recorder;
   const WindowId id = load(recorder);

@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "platform/DesktopWindows.h"
+#include "text/Gbk.h"
 
 namespace k3::test {
 
@@ -36,7 +37,7 @@ inline constexpr std::uint32_t kFileListFormat = 15;
 struct FakeDesktopWindow {
   WindowHandle handle = 0;
   std::string className;
-  std::string title;
+  std::u16string title;
   bool open = true;
   bool refusesForeground = false;  // the system will not bring it to the front
   bool sendsOnControlEnter = true;
@@ -69,7 +70,11 @@ class FakeDesktopWindows : public DesktopWindows {
   // --- the desktop the test sets up
   // A new window at the end of the enumeration order; handles are distinct 32-bit values,
   // some with the top bit set as real ones may have.
+  // A GBK title, or a UTF-16 one for characters GBK lacks.
   WindowHandle openWindow(const std::string& className, const std::string& title) {
+    return openWindow(className, gbkToUtf16(title));
+  }
+  WindowHandle openWindow(const std::string& className, const std::u16string& title) {
     nextHandle_ += 0x1C;
     const auto handle = static_cast<WindowHandle>(nextHandle_);
     FakeDesktopWindow window;
@@ -83,7 +88,8 @@ class FakeDesktopWindows : public DesktopWindows {
     if (FakeDesktopWindow* window = find(handle)) window->open = false;
     if (foreground_ == handle) foreground_ = 0;
   }
-  void retitle(WindowHandle handle, const std::string& title) { at(handle).title = title; }
+  void retitle(WindowHandle handle, const std::string& title) { at(handle).title = gbkToUtf16(title); }
+  void retitle(WindowHandle handle, const std::u16string& title) { at(handle).title = title; }
   FakeDesktopWindow& at(WindowHandle handle) {
     FakeDesktopWindow* window = find(handle);
     if (!window) throw std::out_of_range("no such fake window");
@@ -100,9 +106,9 @@ class FakeDesktopWindows : public DesktopWindows {
     }
     return list;
   }
-  std::string windowTitle(WindowHandle handle) override {
+  std::u16string windowTitle(WindowHandle handle) override {
     const FakeDesktopWindow* window = live(handle);
-    return window ? window->title : std::string();
+    return window ? window->title : std::u16string();
   }
   bool isWindow(WindowHandle handle) override { return live(handle) != nullptr; }
   void bringToTop(WindowHandle handle) override { log.push_back("raise " + hexHandle(handle)); }

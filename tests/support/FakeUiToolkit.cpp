@@ -4,6 +4,8 @@
 
 #include <algorithm>
 
+#include "text/Gbk.h"
+
 namespace k3::test {
 namespace {
 
@@ -253,7 +255,12 @@ std::string FakeUiToolkit::listCell(ControlRef ref, int row, int column) const {
   return column >= 1 && column <= static_cast<int>(cells.size()) ? cells[column - 1] : std::string();
 }
 
+// The GBK item texts read and write the UTF-16 ones, as the real list's ANSI texts do.
 int FakeUiToolkit::addCheckItem(ControlRef ref, const std::string& text, std::int64_t value) {
+  return addCheckItem16(ref, gbkToUtf16(text), value);
+}
+
+int FakeUiToolkit::addCheckItem16(ControlRef ref, const std::u16string& text, std::int64_t value) {
   FakeControl* control = live(ref);
   if (!control) return 0;
   control->checkItems.push_back({text, value, false});
@@ -274,12 +281,20 @@ int FakeUiToolkit::checkItemCount(ControlRef ref) const {
 }
 
 std::string FakeUiToolkit::checkItemText(ControlRef ref, int index) const {
+  return utf16ToGbk(checkItemText16(ref, index));
+}
+
+std::u16string FakeUiToolkit::checkItemText16(ControlRef ref, int index) const {
   const FakeControl* control = live(ref);
   if (!control || index < 1 || index > static_cast<int>(control->checkItems.size())) return {};
   return control->checkItems[index - 1].text;
 }
 
 void FakeUiToolkit::setCheckItemText(ControlRef ref, int index, const std::string& text) {
+  setCheckItemText16(ref, index, gbkToUtf16(text));
+}
+
+void FakeUiToolkit::setCheckItemText16(ControlRef ref, int index, const std::u16string& text) {
   FakeControl* control = live(ref);
   if (!control || index < 1 || index > static_cast<int>(control->checkItems.size())) return;
   control->checkItems[index - 1].text = text;

@@ -39,7 +39,7 @@ struct FakeControl {
   int progress = 0;                            // progress bar: thousandths
   std::vector<std::vector<std::string>> rows;  // list view
   struct CheckItem {
-    std::string text;
+    std::u16string text;
     std::int64_t value = 0;
     bool ticked = false;
   };
@@ -130,6 +130,9 @@ class FakeUiToolkit : public UiToolkit {
   bool checkItemTicked(ControlRef list, int index) const override;
   void setCheckItemTicked(ControlRef list, int index, bool ticked) override;
   int currentCheckItem(ControlRef list) const override;
+  int addCheckItem16(ControlRef list, const std::u16string& text, std::int64_t value) override;
+  std::u16string checkItemText16(ControlRef list, int index) const override;
+  void setCheckItemText16(ControlRef list, int index, const std::u16string& text) override;
 
   void showBalloon(ControlRef tip, const std::string& text, int screenX, int screenY) override;
 

@@ -41,6 +41,27 @@ TEST(Gbk, EveryDoubleByteCharacterRoundTrips) {
   EXPECT_GT(characters, 21000);
 }
 
+TEST(Gbk, MarkedConversionWritesWhatGbkLacksAsItsCodePoint) {
+  struct Case {
+    std::u16string utf16;
+    std::string gbk;
+  };
+  const Case cases[] = {
+      {u"快3交流群", "快3交流群"_gbk},
+      {u"彩票群?", "彩票群?"_gbk},                   // a real question mark stays one
+      {u"彩票群\U0001F600", "彩票群〔U+1F600〕"_gbk},  // a pair of surrogates is one character
+      {u"彩票群\U0001F3B2", "彩票群〔U+1F3B2〕"_gbk},
+      {u"\u0151t\u0151", "〔U+0151〕t〔U+0151〕"_gbk},
+      {u"a\xD83D" u"b", "a〔U+D83D〕b"_gbk},              // a lone surrogate
+      {u"\xDC00", "〔U+DC00〕"_gbk},
+      {u"〔U+1F600〕", "〔U+3014〕U+1F600〕"_gbk},     // the mark's own form in a title
+      {u"〔群〕", "〔群〕"_gbk},
+      {u"〔U", "〔U"_gbk},
+      {u"", ""},
+  };
+  for (const Case& c : cases) EXPECT_EQ(utf16ToGbkMarked(c.utf16), c.gbk) << c.gbk;
+}
+
 TEST(Gbk, MalformedInputIsReplacedNotDropped) {
   EXPECT_EQ(gbkToUtf8("a\xFF"
                       "b"),
