@@ -29,6 +29,7 @@ struct ChatDelivery {
   // Another program held the clipboard past every retry, so the user's content did not come
   // back after this delivery (and no later one of the round put it back).
   bool clipboardNotRestored = false;
+  std::string kind;  // the messenger it belongs to (MessengerProfile::kind)
 };
 
 // The outcome as the delivery record writes it: deliveryResultText, and a note when the

@@ -19,6 +19,10 @@ struct TopLevelWindow {
   WindowHandle handle = 0;
   std::string className;  // GBK
   std::u16string title;   // the whole title
+  // The image name of the program that owns it ("QQ.exe"), GBK; "" when it cannot be read.
+  std::string processName;
+  bool visible = true;
+  bool toolWindow = false;  // a floating tool bar or pop-up, never on the taskbar
 };
 
 // An image file held in memory (a BMP file from a canvas); empty for none.

@@ -1,5 +1,7 @@
 #include "platform/win32/Win32DesktopWindows.h"
 
+#include <map>
+
 #include "platform/win32/WideText.h"
 #include "platform/win32/Win32BmpFile.h"
 #include "platform/win32/Win32ClipboardFormats.h"
@@ -38,6 +40,28 @@ std::u16string titleOf(HWND window) {
   return std::u16string(title.begin(), title.end());
 }
 
+// The image name of the program that owns the window ("QQ.exe"); "" when the system will not
+// say.  Looked up once per process and enumeration.
+std::string processNameOf(HWND window, std::map<DWORD, std::string>& known) {
+  DWORD process = 0;
+  if (::GetWindowThreadProcessId(window, &process) == 0 || process == 0) return {};
+  const auto found = known.find(process);
+  if (found != known.end()) return found->second;
+  std::string name;
+  if (const HANDLE opened = ::OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, process)) {
+    std::wstring path(32768, L'\0');
+    DWORD size = static_cast<DWORD>(path.size());
+    if (::QueryFullProcessImageNameW(opened, 0, path.data(), &size)) {
+      path.resize(size);
+      const std::size_t slash = path.find_last_of(L"\\/");
+      name = fromWide(slash == std::wstring::npos ? path : path.substr(slash + 1));
+    }
+    ::CloseHandle(opened);
+  }
+  known.emplace(process, name);
+  return name;
+}
+
 // Runs `call` with this thread's input attached to the foreground window's thread, so the
 // call sees that thread's focus and may move the foreground.
 template <class Call>
@@ -61,7 +85,12 @@ std::vector<TopLevelWindow> Win32DesktopWindows::topLevelWindows() {
   ::EnumWindows(&collectWindow, reinterpret_cast<LPARAM>(&handles));
   std::vector<TopLevelWindow> windows;
   windows.reserve(handles.size());
-  for (const HWND handle : handles) windows.push_back({toWindowHandle(handle), classNameOf(handle), titleOf(handle)});
+  std::map<DWORD, std::string> processNames;
+  for (const HWND handle : handles) {
+    const LONG_PTR exStyle = ::GetWindowLongPtrW(handle, GWL_EXSTYLE);
+    windows.push_back({toWindowHandle(handle), classNameOf(handle), titleOf(handle), processNameOf(handle, processNames),
+                       ::IsWindowVisible(handle) != FALSE, (exStyle & WS_EX_TOOLWINDOW) != 0});
+  }
   return windows;
 }
 

@@ -498,7 +498,7 @@ TEST(DeliveryRecordTest, EveryReasonHasItsWordsAndATitleStaysOneField) {
       {DeliveryResult::clipboardBusy, "未发送：剪贴板被占用"_gbk},
   };
   for (const auto& [result, words] : cases) {
-    const ChatDelivery chat{0x1234, u"群\t一\r\n二", result, false};
+    const ChatDelivery chat{0x1234, u"群\t一\r\n二", result, false, false, "QQ"};
     EXPECT_EQ(deliveryRecordLine(time, "20260102-001", chat),
               "2026-01-02 03:04:05\t20260102-001\t群 一  二\t"_gbk + words + "\r\n");
     const ChatDelivery lost{0x1234, "群"_gbk, result, false, true};
@@ -516,13 +516,13 @@ TEST(DeliveryRecordTest, ACharacterGbkLacksIsWrittenAsItsCodePointNeverAsAQuesti
       {u"〔U+1F600〕群", "〔U+3014〕U+1F600〕群"_gbk},
   };
   for (const auto& [title, written] : titles) {
-    const ChatDelivery chat{0x1234, title, DeliveryResult::sent, false};
+    const ChatDelivery chat{0x1234, title, DeliveryResult::sent, false, false, "QQ"};
     EXPECT_EQ(deliveryRecordLine(time, "20260102-001", chat),
               "2026-01-02 03:04:05\t20260102-001\t"_gbk + written + "\t已发送\r\n"_gbk);
   }
   // The line under the list writes such a title the same way.
-  const std::vector<ChatDelivery> round{{1, u"彩票群\U0001F600", DeliveryResult::sent, false},
-                                        {2, u"彩票群\U0001F3B2", DeliveryResult::windowClosed, false}};
+  const std::vector<ChatDelivery> round{{1, u"彩票群\U0001F600", DeliveryResult::sent, false, false, "QQ"},
+                                        {2, u"彩票群\U0001F3B2", DeliveryResult::windowClosed, false, false, "QQ"}};
   EXPECT_EQ(roundSummary("20260102-001", round),
             "第20260102-001期：1个已发送，1个未发送：彩票群〔U+1F3B2〕（窗口已关闭）"_gbk);
 }

@@ -15,6 +15,7 @@
 
 #include "platform/win32/Win32DesktopWindows.h"
 #include "platform/win32/Win32UiToolkit.h"
+#include "text/AsciiCase.h"
 #include "text/GbkLiteral.h"
 
 namespace k3 {
@@ -149,12 +150,30 @@ TEST(Win32DesktopWindowsTest, AMessengerWindowIsFoundByClassAndTitleUntilItClose
     ++found;
     EXPECT_EQ(window.className, "TXGuiFoundation");
     EXPECT_EQ(window.title, u"快3交流群");
+    // The owning program is this test, named as its file is.
+    EXPECT_TRUE(equalsIgnoringCase(window.processName, K3_TEST_EXE_NAME)) << window.processName;
+    EXPECT_TRUE(window.visible);
+    EXPECT_FALSE(window.toolWindow);
   }
   EXPECT_EQ(found, 1);
   EXPECT_TRUE(desktop.isWindow(handle));
   // A character GBK lacks is read as it is, not as '?'.
   ::SetWindowTextW(chat.hwnd(), L"快3交流群（改名）\U0001F600");
   EXPECT_EQ(desktop.windowTitle(handle), u"快3交流群（改名）\U0001F600");
+
+  // Hidden, and a tool window: both are told.
+  const HWND tool = ::CreateWindowExW(WS_EX_TOOLWINDOW, kQqClass, L"工具", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr,
+                                      ::GetModuleHandleW(nullptr), nullptr);
+  ASSERT_NE(tool, nullptr);
+  found = 0;
+  for (const TopLevelWindow& window : desktop.topLevelWindows()) {
+    if (window.handle != toWindowHandle(tool)) continue;
+    ++found;
+    EXPECT_FALSE(window.visible);
+    EXPECT_TRUE(window.toolWindow);
+  }
+  EXPECT_EQ(found, 1);
+  ::DestroyWindow(tool);
 
   chat.close();
   EXPECT_FALSE(desktop.isWindow(handle));

@@ -38,6 +38,9 @@ struct FakeDesktopWindow {
   WindowHandle handle = 0;
   std::string className;
   std::u16string title;
+  std::string processName;  // the owning program's image name
+  bool visible = true;
+  bool toolWindow = false;
   bool open = true;
   bool refusesForeground = false;  // the system will not bring it to the front
   bool sendsOnControlEnter = true;
@@ -84,6 +87,12 @@ class FakeDesktopWindows : public DesktopWindows {
     windows_.push_back(window);
     return handle;
   }
+  // A window of the program with that image name.
+  WindowHandle openWindowOf(const std::string& processName, const std::string& className, const std::u16string& title) {
+    const WindowHandle handle = openWindow(className, title);
+    at(handle).processName = processName;
+    return handle;
+  }
   void close(WindowHandle handle) {
     if (FakeDesktopWindow* window = find(handle)) window->open = false;
     if (foreground_ == handle) foreground_ = 0;
@@ -102,7 +111,10 @@ class FakeDesktopWindows : public DesktopWindows {
   std::vector<TopLevelWindow> topLevelWindows() override {
     std::vector<TopLevelWindow> list;
     for (const FakeDesktopWindow& window : windows_) {
-      if (window.open) list.push_back({window.handle, window.className, window.title});
+      if (window.open) {
+        list.push_back({window.handle, window.className, window.title, window.processName, window.visible,
+                        window.toolWindow});
+      }
     }
     return list;
   }
