@@ -501,7 +501,7 @@ TEST(DeliveryRecordTest, EveryReasonHasItsWordsAndATitleStaysOneField) {
     const ChatDelivery chat{0x1234, u"群\t一\r\n二", result, false, false, "QQ"};
     EXPECT_EQ(deliveryRecordLine(time, "20260102-001", chat),
               "2026-01-02 03:04:05\t20260102-001\t群 一  二\t"_gbk + words + "\r\n");
-    const ChatDelivery lost{0x1234, "群"_gbk, result, false, true};
+    const ChatDelivery lost{0x1234, u"群", result, false, true, "QQ"};
     EXPECT_EQ(deliveryRecordLine(time, "20260102-001", lost),
               "2026-01-02 03:04:05\t20260102-001\t群\t"_gbk + words + "（剪贴板未能恢复）\r\n"_gbk);
   }
