@@ -4,9 +4,12 @@
 #   sleep    the program's process is stopped (SIGSTOP, as a sleeping computer) and continued;
 #            within one poll its history has no hole and its plan box is what k3plan prints
 #            for the service's own export.
-#   service  k3drawd is stopped while the program runs and started again on the same
-#            database; the window answers throughout, the countdown says it is reconnecting,
-#            no message box shows, and afterwards the same holds as above.
+#   service  k3drawd is stopped while the program runs, and the draws go on without it (a
+#            stand-in k3drawd on another port keeps the timetable on the same database, as the
+#            lottery does while the program cannot reach the service); the window answers
+#            throughout, the countdown says it is reconnecting, no message box shows; when
+#            k3drawd is back on its port, the draws the program missed arrive with the first
+#            poll, and the same holds as above.
 #
 #   outage_e2e.sh sleep|service PROGRAM.exe UIDRIVER.exe K3DRAWD K3PLAN WINEPREFIX OUTPUT-DIR
 #
@@ -38,6 +41,7 @@ unset http_proxy HTTP_PROXY https_proxy HTTPS_PROXY all_proxy ALL_PROXY
 
 readonly caption='曜衡江苏快3全能版'
 readonly port=19200
+readonly stand_in_port=19201 # the stand-in's, which the program never asks
 readonly draw_every_s=20
 readonly outage_s=$((3 * draw_every_s + 2))
 readonly history_list='超级列表框_历史开奖' plan_box='编辑框_计划' issue_label='透明标签_当前期号'
@@ -166,7 +170,7 @@ rm -rf "$out"
 mkdir -p "$out" "$tmp"
 k3_prepare_prefix
 
-expect_ports_free $port
+expect_ports_free $port $stand_in_port
 echo "start k3drawd on 127.0.0.1:$port, a simulated draw every $draw_every_s s"
 start_draw_service $port 1401
 
@@ -208,6 +212,9 @@ else
   wait "$service_pid" || fail "k3drawd did not end cleanly"
   service_pid=
   stopped=$(seconds)
+  # Only one server simulates on a database: the stand-in takes over the timetable.
+  echo "  the draws go on: a stand-in k3drawd on 127.0.0.1:$stand_in_port simulates them"
+  start_draw_service $stand_in_port 1401
   deadline=$(deadline_in "$outage_s")
   reads=0 slowest=0 seen_reconnecting=
   while before_deadline "$deadline"; do
@@ -229,11 +236,22 @@ else
   [[ -n $seen_reconnecting ]] || fail "the countdown never said \"$reconnecting\" during the outage"
   screenshot outage
   echo "  the window answered $reads reads in $outage_s s (slowest $slowest s); the countdown said $reconnecting"
-  echo "start k3drawd again on the same database"
+  stop_service
+  service_pid=
+  export_draws || fail "k3drawd export failed"
+  missed=$(draws_after "$before_issue")
+  [[ $missed -ge 3 ]] || fail "the stand-in made $missed draws during the outage, expected 3"
+  read_state
+  [[ $shown_issue == "$before_issue" ]] || fail "the window shows $shown_issue, which it cannot have fetched"
+  echo "  the service made $missed draws meanwhile; the window still shows $before_issue"
+  echo "start k3drawd again on its port, on the same database"
   start_draw_service $port 1401
   restarted=$(seconds)
-  # The service goes on from its newest stored draw one interval after its start.
+  # The draws missed are there at once, and the service's own next draw comes one interval
+  # later: without them the history would keep a hole of $missed draws however long it waits.
   expect_caught_up $((draw_every_s + one_poll_s + 5)) "after the restart"
+  echo "  the $missed draws missed arrived $(elapsed_since "$restarted") s after the restart:" \
+    "$shown_rows draws up to $shown_issue, no hole"
   wait_for_fresh_draw
   expect_caught_up "$one_poll_s" "after the first draw since the restart"
   [[ $(ui text "$caption" "$countdown_label") != "$reconnecting" ]] || fail "the countdown still says $reconnecting"
