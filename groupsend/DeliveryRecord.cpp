@@ -19,7 +19,8 @@ std::string deliveryRecordLine(const LocalDateTime& time, const std::string& iss
   for (char& byte : title) {
     if (byte == '\t' || byte == '\r' || byte == '\n') byte = ' ';
   }
-  return std::string(stamp) + '\t' + issue + '\t' + title + '\t' + chatDeliveryText(chat) + "\r\n";
+  return std::string(stamp) + '\t' + issue + '\t' + title + '\t' + chatDeliveryText(chat) + '\t' + chat.kind +
+         "\r\n";
 }
 
 bool appendDeliveryRecord(FileSystem& files, const std::string& path, const LocalDateTime& time,

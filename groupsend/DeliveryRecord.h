@@ -14,8 +14,9 @@ class FileSystem;
 // The record's file in `directory`.
 std::string deliveryRecordPathIn(const std::string& directory);
 
-// "2026-12-13 10:40:05<TAB>20261213-041<TAB>title<TAB>已发送" and CR LF.  Tabs and line breaks
-// inside the title become spaces, so every chat stays one line of four fields; a character of
+// "2026-12-13 10:40:05<TAB>20261213-041<TAB>title<TAB>已发送<TAB>QQ新版" and CR LF: the messenger's
+// kind comes last, so the four fields earlier versions wrote keep their places.  Tabs and line
+// breaks inside the title become spaces, so every chat stays one line of five fields; a character of
 // the title that GBK lacks is written as 〔U+XXXX〕, never as '?' (utf16ToGbkMarked).
 std::string deliveryRecordLine(const LocalDateTime& time, const std::string& issue, const ChatDelivery& chat);
 

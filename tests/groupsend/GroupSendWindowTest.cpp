@@ -334,15 +334,15 @@ TEST_F(GroupSendWindowTest, EveryRoundIsRecordedPerChatAndShownUnderTheList) {
   EXPECT_EQ(desktop.at(groupB).sent.size(), 3u);
 
   EXPECT_EQ(files.readFile("C:\\work\\群发记录.txt"_gbk).value_or("(none)"),
-            "2026-12-12 16:00:05\t20261211-042\t快3交流群\t已发送\r\n"
-            "2026-12-12 16:00:05\t20261211-042\t微信群\t已发送\r\n"
-            "2026-12-12 16:10:05\t20261211-043\t快3交流群\t未发送：窗口已关闭\r\n"
-            "2026-12-12 16:10:05\t20261211-043\t微信群\t已发送\r\n"
-            "2026-12-12 16:20:05\t20261211-044\t快3交流群\t未发送：窗口已关闭\r\n"
-            "2026-12-12 16:20:05\t20261211-044\t微信群\t未发送：窗口无响应\r\n"
-            "2026-12-12 16:20:05\t20261211-044\t快3交流群\t未发送：窗口已关闭\r\n"
-            "2026-12-12 16:20:05\t20261211-044\t微信群\t已发送\r\n"
-            "2026-12-12 16:20:05\t20261211-044\t快3交流群\t未发送：窗口已关闭\r\n"_gbk);
+            "2026-12-12 16:00:05\t20261211-042\t快3交流群\t已发送\tQQ\r\n"
+            "2026-12-12 16:00:05\t20261211-042\t微信群\t已发送\t微信\r\n"
+            "2026-12-12 16:10:05\t20261211-043\t快3交流群\t未发送：窗口已关闭\tQQ\r\n"
+            "2026-12-12 16:10:05\t20261211-043\t微信群\t已发送\t微信\r\n"
+            "2026-12-12 16:20:05\t20261211-044\t快3交流群\t未发送：窗口已关闭\tQQ\r\n"
+            "2026-12-12 16:20:05\t20261211-044\t微信群\t未发送：窗口无响应\t微信\r\n"
+            "2026-12-12 16:20:05\t20261211-044\t快3交流群\t未发送：窗口已关闭\tQQ\r\n"
+            "2026-12-12 16:20:05\t20261211-044\t微信群\t已发送\t微信\r\n"
+            "2026-12-12 16:20:05\t20261211-044\t快3交流群\t未发送：窗口已关闭\tQQ\r\n"_gbk);
 }
 
 // A draw is delivered once however often it is seen (a reload, a service restart), but the
@@ -381,11 +381,11 @@ TEST_F(GroupSendWindowTest, TheUsersStartSendsAtOnceEvenInADrawAlreadySent) {
   EXPECT_EQ(desktop.at(groupB).sent.size(), 2u);
   EXPECT_EQ(desktop.at(groupC).sent.size(), 1u);
   EXPECT_EQ(files.readFile("C:\\work\\群发记录.txt"_gbk).value_or("(none)"),
-            "2026-12-12 16:00:05\t20261211-042\t快3交流群\t已发送\r\n"
-            "2026-12-12 16:00:05\t20261211-042\t微信群\t已发送\r\n"
-            "2026-12-12 16:01:05\t20261211-042\t快3交流群\t已发送\r\n"
-            "2026-12-12 16:01:05\t20261211-042\t微信群\t已发送\r\n"
-            "2026-12-12 16:01:05\t20261211-042\t另一个群\t已发送\r\n"_gbk);
+            "2026-12-12 16:00:05\t20261211-042\t快3交流群\t已发送\tQQ\r\n"
+            "2026-12-12 16:00:05\t20261211-042\t微信群\t已发送\t微信\r\n"
+            "2026-12-12 16:01:05\t20261211-042\t快3交流群\t已发送\tQQ\r\n"
+            "2026-12-12 16:01:05\t20261211-042\t微信群\t已发送\t微信\r\n"
+            "2026-12-12 16:01:05\t20261211-042\t另一个群\t已发送\tQQ\r\n"_gbk);
 }
 
 // Clicks and the main window's requests that arrive while a round is under way never start a
@@ -461,10 +461,10 @@ TEST_F(GroupSendWindowTest, AClipboardThatDidNotComeBackIsRecordedAndShown) {
   groupSend.groupSendNow();
   EXPECT_EQ(ui.text(control("标签_群发结果"_gbk)), "第20261211-043期：2个已发送"_gbk);
   EXPECT_EQ(files.readFile("C:\\work\\群发记录.txt"_gbk).value_or("(none)"),
-            "2026-12-12 16:00:05\t20261211-042\t快3交流群\t已发送（剪贴板未能恢复）\r\n"
-            "2026-12-12 16:00:05\t20261211-042\t微信群\t未发送：剪贴板被占用\r\n"
-            "2026-12-12 16:10:05\t20261211-043\t快3交流群\t已发送\r\n"
-            "2026-12-12 16:10:05\t20261211-043\t微信群\t已发送\r\n"_gbk);
+            "2026-12-12 16:00:05\t20261211-042\t快3交流群\t已发送（剪贴板未能恢复）\tQQ\r\n"
+            "2026-12-12 16:00:05\t20261211-042\t微信群\t未发送：剪贴板被占用\t微信\r\n"
+            "2026-12-12 16:10:05\t20261211-043\t快3交流群\t已发送\tQQ\r\n"
+            "2026-12-12 16:10:05\t20261211-043\t微信群\t已发送\t微信\r\n"_gbk);
 }
 
 // A later delivery of the round that puts the user's content back after all leaves nothing to
@@ -500,10 +500,10 @@ TEST(DeliveryRecordTest, EveryReasonHasItsWordsAndATitleStaysOneField) {
   for (const auto& [result, words] : cases) {
     const ChatDelivery chat{0x1234, u"群\t一\r\n二", result, false, false, "QQ"};
     EXPECT_EQ(deliveryRecordLine(time, "20260102-001", chat),
-              "2026-01-02 03:04:05\t20260102-001\t群 一  二\t"_gbk + words + "\r\n");
-    const ChatDelivery lost{0x1234, u"群", result, false, true, "QQ"};
+              "2026-01-02 03:04:05\t20260102-001\t群 一  二\t"_gbk + words + "\tQQ\r\n");
+    const ChatDelivery lost{0x1234, u"群", result, false, true, "微信4"_gbk};
     EXPECT_EQ(deliveryRecordLine(time, "20260102-001", lost),
-              "2026-01-02 03:04:05\t20260102-001\t群\t"_gbk + words + "（剪贴板未能恢复）\r\n"_gbk);
+              "2026-01-02 03:04:05\t20260102-001\t群\t"_gbk + words + "（剪贴板未能恢复）\t微信4\r\n"_gbk);
   }
 }
 
@@ -518,7 +518,7 @@ TEST(DeliveryRecordTest, ACharacterGbkLacksIsWrittenAsItsCodePointNeverAsAQuesti
   for (const auto& [title, written] : titles) {
     const ChatDelivery chat{0x1234, title, DeliveryResult::sent, false, false, "QQ"};
     EXPECT_EQ(deliveryRecordLine(time, "20260102-001", chat),
-              "2026-01-02 03:04:05\t20260102-001\t"_gbk + written + "\t已发送\r\n"_gbk);
+              "2026-01-02 03:04:05\t20260102-001\t"_gbk + written + "\t已发送\tQQ\r\n"_gbk);
   }
   // The line under the list writes such a title the same way.
   const std::vector<ChatDelivery> round{{1, u"彩票群\U0001F600", DeliveryResult::sent, false, false, "QQ"},

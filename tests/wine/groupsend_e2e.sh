@@ -284,8 +284,9 @@ until (($(wc -l <"$record") >= recorded + 2)); do
 done
 tail -n +$((recorded + 1)) "$record" | sed -n 1,2p | iconv -f GBK -t UTF-8 | tr -d '\r' | cut -f 2- | sort \
   >"$tmp/record.shown"
-for key in groupA wechat; do
-  printf '%s-%s\t%s\t已发送\n' "$(draw_field "$restart_issue" 1)" "$restart_issue" "${title_of[$key]}"
+for entry in groupA:QQ wechat:微信; do
+  printf '%s-%s\t%s\t已发送\t%s\n' "$(draw_field "$restart_issue" 1)" "$restart_issue" "${title_of[${entry%%:*}]}" \
+    "${entry#*:}"
 done | sort >"$tmp/record.expected"
 if ! cmp -s "$tmp/record.expected" "$tmp/record.shown"; then
   diff -u "$tmp/record.expected" "$tmp/record.shown" >&2 || true

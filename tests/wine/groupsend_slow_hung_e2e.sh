@@ -210,7 +210,7 @@ issue1=$delivered_issue prefix=$(draw_field "$issue1" 1)
 expect_no_private_text
 expect_user_clipboard
 echo "  the clipboard holds the private text again"
-expect_record_since 0 "$prefix-$issue1"$'\t'慢速消息群$'\t'已发送 "$prefix-$issue1"$'\t'普通消息群$'\t'已发送
+expect_record_since 0 "$prefix-$issue1"$'\t'慢速消息群$'\t'已发送$'\t'QQ "$prefix-$issue1"$'\t'普通消息群$'\t'已发送$'\t'微信
 expect_outcome "第$prefix-$issue1期：2个已发送"
 screenshot slow-and-normal
 
@@ -238,7 +238,7 @@ until (($(record_lines | wc -l) >= recorded + 2)); do
   before_deadline "$deadline" || fail "the round of draw $issue2 was not recorded"
   sleep 0.3
 done
-expect_record_since "$recorded" "$prefix-$issue2"$'\t'慢速消息群$'\t'已发送 "$prefix-$issue2"$'\t'普通消息群$'\t'未发送：窗口已关闭
+expect_record_since "$recorded" "$prefix-$issue2"$'\t'慢速消息群$'\t'已发送$'\t'QQ "$prefix-$issue2"$'\t'普通消息群$'\t'未发送：窗口已关闭$'\t'微信
 expect_outcome "第$prefix-$issue2期：1个已发送，1个未发送：普通消息群（窗口已关闭）"
 
 # --- 3: a hung chat ------------------------------------------------------------------------------
@@ -288,8 +288,8 @@ reader_pid=
 frozen=$(awk '/^failed/ { run++; if (run >= 2 || $3 >= 1.5) { print; exit } next } { run = 0 }' "$tmp/reads")
 [[ -z $frozen ]] || fail "the main window did not answer during the round: $frozen"
 echo "  the countdown was read $(wc -l <"$tmp/reads") times meanwhile, the slowest read took $(sort -n "$tmp/reads" | tail -n 1 | cut -d' ' -f1) s"
-expect_record_since "$recorded" "$prefix-$issue3"$'\t'慢速消息群$'\t'已发送 \
-  "$prefix-$issue3"$'\t'卡死消息群$'\t'未发送：窗口无响应 "$prefix-$issue3"$'\t'普通消息群$'\t'未发送：窗口已关闭
+expect_record_since "$recorded" "$prefix-$issue3"$'\t'慢速消息群$'\t'已发送$'\t'QQ \
+  "$prefix-$issue3"$'\t'卡死消息群$'\t'未发送：窗口无响应$'\t'QQ "$prefix-$issue3"$'\t'普通消息群$'\t'未发送：窗口已关闭$'\t'微信
 expect_outcome "第$prefix-$issue3期：1个已发送，2个未发送：卡死消息群（窗口无响应）；普通消息群（窗口已关闭）"
 [[ $(cat "$(log_of hung)") == hang ]] || fail "the hung chat window got keys or a paste"
 expect_no_private_text
