@@ -7,6 +7,7 @@
 #include "groupsend/DeliveryRecord.h"
 #include "groupsend/PlanBroadcastList.h"
 #include "groupsend/PlanMessages.h"
+#include "groupsend/UserMessengerProfiles.h"
 #include "platform/Clock.h"
 #include "platform/FileSystem.h"
 #include "platform/MessageBoxes.h"
@@ -57,6 +58,7 @@ void GroupSendWindow::created(WindowId window) {
   settingsPath_ = settingsPathIn(directory);
   closingWordsPath_ = directory + "\\jieshuyu.ini";
   recordPath_ = deliveryRecordPathIn(directory);
+  loadMessengers();
   chatWindows_->bindList(control("选择列表框1"_gbk));
   loadClosingWords();
   const std::string section = groupSendSettingsSection();
@@ -73,6 +75,19 @@ void GroupSendWindow::loadClosingWords() {
   // A missing or unreadable file reads as empty; nothing is created here.
   const std::string words = files_->readFile(closingWordsPath_).value_or(std::string());
   ui_->setText(control("编辑框2"_gbk), words.empty() ? "这里添加你的结束语……"_gbk : words);
+}
+
+void GroupSendWindow::loadMessengers() {
+  const UserMessengerProfiles user = readUserMessengerProfiles(files_->readFile(settingsPath_).value_or(std::string()));
+  std::vector<MessengerProfile> profiles = builtInMessengerProfiles();
+  profiles.insert(profiles.end(), user.profiles.begin(), user.profiles.end());
+  chatWindows_->setProfiles(std::move(profiles));
+  if (user.errors.empty()) return;
+  // The lines that were read still count; the user learns which ones did not and why.
+  std::string text = "配置.ini 的["_gbk + userMessengerSection() + "]里这些行没有用上：\r\n"_gbk;
+  for (const MessengerLineError& error : user.errors)
+    text += "第"_gbk + std::to_string(error.line) + "行："_gbk + error.reason + "\r\n";
+  messages_->show(text, MessageButtons::Ok, MessageIcon::Error);
 }
 
 void GroupSendWindow::saveClosingWords() {

@@ -63,6 +63,8 @@ class GroupSendWindow : public GroupSendControl, private WindowHandlers {
   // Asks about background sending when sending is on; true when the window may close.
   bool mayClose();
   void loadClosingWords();
+  // The built-in messengers and those the user lists in the settings file.
+  void loadMessengers();
   void saveClosingWords();
   std::string closingText() const;
   void writeOption(const std::string& key, bool on);

@@ -134,6 +134,28 @@ TEST_F(GroupSendWindowTest, AFirstOpeningListsTheChatWindowsWithTheDefaults) {
   EXPECT_EQ(items(), (Lines{"快3交流群"_gbk, "另一个群"_gbk, "新开的群"_gbk}));
 }
 
+TEST_F(GroupSendWindowTest, MessengersTheUserListsInTheSettingsFileAreFoundAndABadLineIsNamed) {
+  files.files[kSettings] =
+      "[曜衡安徽快3全能版]\r\n图片群发=假\r\n"
+      "[群发聊天程序]\r\n"
+      "企业微信=WXWork.exe | WeWorkMessageWnd | 企业微信\r\n"
+      "坏的一行=WeWorkMessageWnd\r\n"_gbk;
+  const WindowHandle chat = desktop.openWindowOf("WXWork.exe", "WeWorkMessageWnd", u"项目群");
+  desktop.openWindowOf("WXWork.exe", "WeWorkMessageWnd", u"企业微信");
+  desktop.openWindowOf("other.exe", "WeWorkMessageWnd", u"别的程序");
+  chooseFormula();
+  openWindow();
+  EXPECT_EQ(items(), (Lines{"快3交流群"_gbk, "微信群"_gbk, "另一个群"_gbk, "项目群"_gbk}));
+  ASSERT_EQ(messages.shown.size(), 1u);
+  EXPECT_EQ(messages.shown[0].text, "配置.ini 的[群发聊天程序]里这些行没有用上：\r\n第5行：应当有两到三段，用“|”隔开，"
+                                    "要写成：名字=程序名 | 窗口类 | 不是聊天的标题\r\n"_gbk);
+
+  prepareTextSend();
+  ui.setCheckItemTicked(chatList(), 4, true);
+  ui.click(control("超级按钮_开始发送"_gbk));
+  EXPECT_EQ(desktop.at(chat).sent.size(), 1u);
+}
+
 TEST_F(GroupSendWindowTest, OptionsAndClosingWordsComeFromTheirFilesAndGoBack) {
   ASSERT_TRUE(writeProfileString(files, kSettings, "曜衡安徽快3全能版"_gbk, "带上开奖号"_gbk, "假"_gbk));
   ASSERT_TRUE(writeProfileString(files, kSettings, "曜衡安徽快3全能版"_gbk, "图片群发"_gbk, "是"_gbk));
