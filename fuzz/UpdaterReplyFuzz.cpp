@@ -1,7 +1,7 @@
 // The updater's checks of what the download server sends, called directly: the
 // Content-Length header, how a reply continues the temporary file (status, Content-Length,
 // Content-Range), the validator a resume names its file by (ETag, Last-Modified), and the
-// executable header check with the download verdict.
+// executable header and machine checks with the download verdict.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -44,7 +44,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (!validator.empty() && !k3::isPartOfFile(validator, validator, validator)) std::abort();
 
   const bool executable = k3::isWindowsExecutable(text);
-  const k3::DownloadVerdict verdict = k3::judgeDownload(total, static_cast<std::int64_t>(text.size()), text);
-  if (verdict == k3::DownloadVerdict::Complete && !executable) std::abort();
+  const k3::DownloadVerdict verdict =
+      k3::judgeDownload(total, static_cast<std::int64_t>(text.size()), text, k3::kMachineI386);
+  if (verdict == k3::DownloadVerdict::Complete && (!executable || k3::machineOf(text) != k3::kMachineI386)) {
+    std::abort();
+  }
   return 0;
 }

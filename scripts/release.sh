@@ -3,23 +3,35 @@
 #   dist/曜衡江苏快3全能版-VERSION-win32.zip   the stripped program and a read-me in Chinese,
 #                                              in a folder of the same name
 #   dist/曜衡江苏快3全能版-VERSION-win32.zip.sha256
-# The zip is the same, byte for byte, whenever it is built from the same commit: no link time
-# in the program, entries in a fixed order, every entry dated at the commit.
-#   release.sh            build and pack
-#   release.sh --verify   also link the program again, pack again and check that the bytes agree
+# The zip is the same, byte for byte, whenever it is built from the same commit and key: no
+# link time in the program, entries in a fixed order, every entry dated at the commit.
+# The program's updater installs only releases signed with the publisher's key; the build
+# carries its public half:
+#   K3_RELEASE_PUBLIC_KEY=publisher-public.pem release.sh   build with that key and pack
+#   release.sh                  build with the key build/win32 was configured with and pack;
+#                               refused when that is the tests' key, which anyone can sign with
+#   release.sh --with-test-key  pack a build with the tests' key all the same (CI: never published)
+#   release.sh --verify         also link the program again, pack again and check that the bytes agree
 set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")/.."
 
-verify=0
-case ${1:-} in
-  '') ;;
-  --verify) verify=1 ;;
-  *) echo "usage: release.sh [--verify]" >&2; exit 2 ;;
-esac
+verify=0 test_key=0
+for argument in "$@"; do
+  case $argument in
+    --verify) verify=1 ;;
+    --with-test-key) test_key=1 ;;
+    *) echo "usage: release.sh [--verify] [--with-test-key]" >&2; exit 2 ;;
+  esac
+done
 
 readonly product='曜衡江苏快3全能版' program='曜衡江苏快3计划全能版.exe' readme='使用说明.txt'
 tree=build/win32
 
+if [[ -n ${K3_RELEASE_PUBLIC_KEY:-} ]]; then
+  key=$(realpath -e "$K3_RELEASE_PUBLIC_KEY") || { echo "release: no key file $K3_RELEASE_PUBLIC_KEY" >&2; exit 1; }
+  cmake -S . -B "$tree" -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-i686.cmake \
+    -DK3_RELEASE_PUBLIC_KEY="$key" >/dev/null
+fi
 bash scripts/build.sh win32 >/dev/null
 
 # The version the program reports: the build's override, or the one in its sources.
@@ -29,6 +41,16 @@ version=$(cache_value K3_VERSION_OVERRIDE)
 [[ $version =~ ^[0-9]+(\.[0-9]+)*$ ]] || { echo "release: no version found in core/AppInfo.cpp" >&2; exit 1; }
 init_url=$(cache_value K3_INIT_URL)
 [[ -n $init_url ]] || { echo "release: $tree has no K3_INIT_URL" >&2; exit 1; }
+release_key=$(cache_value K3_RELEASE_PUBLIC_KEY)
+if cmp -s "$release_key" tests/fixtures/release-signing/TEST-ONLY-release-public.pem; then
+  if [[ $test_key -eq 0 ]]; then
+    echo "release: $tree trusts the tests' signing key, whose private half is in the repository: anyone" \
+      "could sign updates for it.  Build with your own: K3_RELEASE_PUBLIC_KEY=your-public.pem bash scripts/release.sh" \
+      "(deploy/release-signing.md); --with-test-key packs it all the same, never to be published" >&2
+    exit 1
+  fi
+  echo "release: WARNING: this zip trusts the tests' signing key; never publish it" >&2
+fi
 # Every entry carries the commit's time (outside a git checkout: SOURCE_DATE_EPOCH, or 1980).
 stamp=$(git log -1 --format=%ct 2>/dev/null || echo "${SOURCE_DATE_EPOCH:-315532800}")
 

@@ -34,7 +34,8 @@ xvfb-run -a -s "-screen 0 1280x800x24" bash -c '
 ' test-win64 "$root" "$jobs" || failed+=(win64)
 
 echo "=== release: dist/ (the 32-bit program packed twice, the same bytes both times)"
-bash scripts/release.sh --verify || failed+=(release)
+# CI packs the tests' signing key into what it builds; a published release has the publisher's.
+bash scripts/release.sh --verify --with-test-key || failed+=(release)
 
 echo "=== fuzz: build/fuzz (clang with sanitizers)"
 bash scripts/fuzz.sh 10 || failed+=(fuzz)

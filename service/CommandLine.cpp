@@ -269,7 +269,9 @@ std::vector<CommandDefinition> makeCommands() {
             "keys go by the address it names; repeatable (default: none)"},
            {"--announce-version", "V", &CommandArgs::announceVersion,
             "newest program version in the init reply (default " + settings.announcedVersion + ")"},
-           {"--release", "FILE", &CommandArgs::release, "the program file offered as the update download"},
+           {"--release", "FILE", &CommandArgs::release,
+            "the program file offered as the update download, with the publisher's\n"
+            "signature FILE.sig beside it made for version V (k3sign sign)"},
            {"--appid", "ID", &CommandArgs::appId,
             "application id that requests must carry (default " + settings.appId + ")"},
            {"--threads", "N", &CommandArgs::threads, "worker threads (default: the number of CPUs, at most 8)"},

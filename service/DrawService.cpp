@@ -12,6 +12,7 @@ namespace k3::drawd {
 namespace {
 
 constexpr std::string_view kDownloadPrefix = "/download/";
+constexpr char kSignatureSuffix[] = ".sig";
 
 HttpResponse textResponse(int status, std::string body) {
   HttpResponse response;
@@ -78,12 +79,17 @@ HttpResponse DrawService::respond(const HttpRequest& request, const Peer& peer, 
 }
 
 HttpResponse DrawService::download(const std::string& path, bool headOnly) const {
-  if (releaseName_.empty() || urlUnescape(path.substr(kDownloadPrefix.size())) != releaseName_) return notFound();
+  if (releaseName_.empty()) return notFound();
+  // The release, and beside it the publisher's signature that the updater checks it by.
+  const std::string name = urlUnescape(path.substr(kDownloadPrefix.size()));
+  const bool signature = name == releaseName_ + kSignatureSuffix;
+  if (name != releaseName_ && !signature) return notFound();
+  const std::string file = signature ? settings_.releasePath + kSignatureSuffix : settings_.releasePath;
   struct stat info {};
-  if (::stat(settings_.releasePath.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return notFound();
+  if (::stat(file.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return notFound();
   HttpResponse response;
-  response.contentType = kOctetStream;
-  response.filePath = settings_.releasePath;
+  response.contentType = signature ? kTextPlain : kOctetStream;
+  response.filePath = file;
   response.headOnly = headOnly;
   return response;
 }

@@ -2,11 +2,59 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <optional>
 #include <ostream>
+#include <string>
 #include <thread>
+
+#include "updater/ReleaseSignature.h"
 
 namespace k3::drawd {
 namespace {
+
+std::optional<std::string> readWhole(const std::string& path) {
+  std::ifstream input(path, std::ios::binary);
+  if (!input) return std::nullopt;
+  std::string bytes((std::istreambuf_iterator<char>(input)), std::istreambuf_iterator<char>());
+  if (input.bad()) return std::nullopt;
+  return bytes;
+}
+
+// Every updater refuses a release without the publisher's signature of this file as this
+// version: such a release is a mistake to report now, not at every client.  The key is the
+// publisher's to check (k3sign verify); the service holds none.
+bool checkReleaseSignature(const ServiceSettings& settings, std::ostream& err) {
+  const std::string& release = settings.releasePath;
+  const std::string signaturePath = release + ".sig";
+  const std::string signAgain =
+      "sign it with: k3sign sign --key PRIVATE-KEY-FILE --version " + settings.announcedVersion + " " + release + "\n";
+  const auto text = readWhole(signaturePath);
+  if (!text) {
+    err << "k3drawd serve: --release " << release << " has no signature " << signaturePath << " beside it; "
+        << signAgain;
+    return false;
+  }
+  const auto signature = readReleaseSignature(*text);
+  if (!signature) {
+    err << "k3drawd serve: " << signaturePath << " is no release signature; " << signAgain;
+    return false;
+  }
+  if (signature->statement.version != settings.announcedVersion) {
+    err << "k3drawd serve: " << signaturePath << " signs version " << signature->statement.version
+        << ", not --announce-version " << settings.announcedVersion << "; " << signAgain;
+    return false;
+  }
+  const auto bytes = readWhole(release);
+  const auto digest = bytes ? sha256Of(*bytes) : std::nullopt;
+  if (!digest || signature->statement.length != static_cast<std::int64_t>(bytes->size()) ||
+      signature->statement.sha256 != *digest) {
+    err << "k3drawd serve: " << signaturePath << " was made for another file than " << release << "; " << signAgain;
+    return false;
+  }
+  return true;
+}
 
 bool checkSettings(const CommandArgs& args, ServiceSettings& settings, std::ostream& err) {
   settings.appId = args.appId.value_or(settings.appId);
@@ -27,6 +75,7 @@ bool checkSettings(const CommandArgs& args, ServiceSettings& settings, std::ostr
       err << "k3drawd serve: --release " << settings.releasePath << " is not a readable file\n";
       return false;
     }
+    return checkReleaseSignature(settings, err);
   }
   return true;
 }

@@ -29,7 +29,8 @@ add_k3_library(service
     ${CMAKE_CURRENT_LIST_DIR}/TrendCache.cpp
     ${CMAKE_CURRENT_LIST_DIR}/TrendCharts.cpp
     ${CMAKE_CURRENT_LIST_DIR}/TrendPage.cpp
-  DEPS k3::protocol k3::json k3::plan k3::core k3::platform k3::text SQLite::SQLite3 OpenSSL::Crypto Threads::Threads)
+  DEPS k3::protocol k3::json k3::plan k3::core k3::platform k3::text k3::updater_logic k3::release_crypto
+    SQLite::SQLite3 OpenSSL::Crypto Threads::Threads)
 
 add_executable(k3drawd ${CMAKE_CURRENT_LIST_DIR}/main.cpp)
 target_link_libraries(k3drawd PRIVATE k3::service)

@@ -32,9 +32,17 @@ bool isWindowsExecutable(std::string_view head) {
          (characteristics & kDynamicLibrary) == 0 && (magic == kPe32Magic || magic == kPe32PlusMagic);
 }
 
-DownloadVerdict judgeDownload(std::int64_t announced, std::int64_t fileSize, std::string_view head) {
+std::uint16_t machineOf(std::string_view head) {
+  if (!isWindowsExecutable(head)) return 0;
+  return static_cast<std::uint16_t>(littleEndian(head, littleEndian(head, kPeOffsetField, 4) + 4, 2));
+}
+
+DownloadVerdict judgeDownload(std::int64_t announced, std::int64_t fileSize, std::string_view head,
+                              std::uint16_t machine) {
   if (announced <= 0 || fileSize != announced) return DownloadVerdict::Incomplete;
-  return isWindowsExecutable(head) ? DownloadVerdict::Complete : DownloadVerdict::NotExecutable;
+  if (!isWindowsExecutable(head)) return DownloadVerdict::NotExecutable;
+  // A 64-bit program does not start on the 32-bit Windows a 32-bit program may run on.
+  return machineOf(head) == machine ? DownloadVerdict::Complete : DownloadVerdict::WrongMachine;
 }
 
 }  // namespace k3

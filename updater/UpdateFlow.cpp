@@ -13,12 +13,26 @@ void UpdateFlow::start() {
   steps_->measureLength();
 }
 
-void UpdateFlow::onLength(std::optional<std::int64_t> length, std::int64_t nowMs) {
-  if (phase_ != Phase::Measuring) return;
+void UpdateFlow::onLength(std::optional<std::int64_t> length) {
+  if (phase_ != Phase::Measuring || length_) return;
   // An empty file cannot be a program; treat it as no length at all.
   if (!length || *length <= 0) return fail(updater_text::noFileLength());
+  length_ = *length;
+  steps_->fetchSignature();
+}
+
+void UpdateFlow::onSignature(const std::optional<std::string>& text, std::int64_t nowMs) {
+  if (phase_ != Phase::Measuring || !length_ || signature_) return;
+  if (!text) return fail(updater_text::noSignature());
+  // Signed for another version or another file: nothing it could vouch for is worth the
+  // download.  The key and the file's own bytes are checked once they are here.
+  signature_ = readReleaseSignature(*text);
+  if (!signature_ || signature_->statement.version != arguments_.newestVersion ||
+      signature_->statement.length != *length_) {
+    return fail(updater_text::badSignature());
+  }
   if (!steps_->createTemporaryFile()) return fail(updater_text::temporaryFileFailed(steps_->temporaryFilePath()));
-  progress_.emplace(*length);
+  progress_.emplace(*length_);
   resumeDownload(nowMs, 0);
 }
 
@@ -101,11 +115,15 @@ void UpdateFlow::onDownloadEnded(DownloadEnd how, std::int64_t nowMs, std::int64
   phase_ = Phase::Replacing;
   view_.pauseEnabled = false;
   showProgress();
-  switch (steps_->verifyDownload(progress_->total())) {
+  switch (steps_->verifyDownload(progress_->total(), *signature_)) {
     case DownloadVerdict::Incomplete:
       return fail(updater_text::downloadIncomplete());
     case DownloadVerdict::NotExecutable:
       return fail(updater_text::notAnExecutable());
+    case DownloadVerdict::WrongMachine:
+      return fail(updater_text::wrongMachine());
+    case DownloadVerdict::BadSignature:
+      return fail(updater_text::badSignature());
     case DownloadVerdict::Complete:
       break;
   }
@@ -115,8 +133,8 @@ void UpdateFlow::onDownloadEnded(DownloadEnd how, std::int64_t nowMs, std::int64
 
 void UpdateFlow::tryReplace() {
   if (steps_->replaceTarget()) {
-    if (!steps_->startNewProgram()) return fail(updater_text::startFailed(steps_->targetPath()));
-    return end(kUpdated);
+    phase_ = Phase::Starting;
+    return steps_->startNewProgram();
   }
   if (++replaceAttempts_ < kQuietReplaceAttempts) return steps_->retryReplaceLater(kReplaceRetryMs);
   if (messages_->show(updater_text::replaceFailed(), MessageButtons::RetryCancel, MessageIcon::None) ==
@@ -131,8 +149,18 @@ void UpdateFlow::onReplaceRetry() {
   if (phase_ == Phase::Replacing) tryReplace();
 }
 
+void UpdateFlow::onNewProgramStarted(bool started) {
+  if (phase_ != Phase::Starting) return;
+  if (started) {
+    steps_->discardOldProgram();
+    return end(kUpdated);
+  }
+  if (steps_->restoreOldProgram()) return fail(updater_text::newProgramFailedOldRestored(steps_->targetPath()));
+  fail(updater_text::newProgramFailedOldKept(steps_->oldProgramPath()));
+}
+
 bool UpdateFlow::onCloseRequest() {
-  if (phase_ == Phase::Replacing) return false;
+  if (phase_ == Phase::Replacing || phase_ == Phase::Starting) return false;
   if (phase_ != Phase::Ended) end(kNotUpdated);
   return true;
 }

@@ -1,9 +1,11 @@
 #pragma once
-// The updater's course: the file's length, the download with its progress, pause and
-// resume, the checks of the downloaded file, the replacement of the program and the start
-// of the new one.  Every failure leaves the old program as it was.
+// The updater's course: the file's length and its signature, the download with its
+// progress, pause and resume, the checks of the downloaded file, the replacement of the
+// program and the start of the new one.  Every failure leaves the old program as it was; a
+// new program that does not start gives way to the old one again.
 #include <cstdint>
 #include <optional>
+#include <string>
 
 #include "updater/DownloadProgress.h"
 #include "updater/UpdateSteps.h"
@@ -15,7 +17,7 @@ class MessageBoxes;
 
 class UpdateFlow {
  public:
-  enum class Phase { Measuring, Downloading, Paused, Replacing, Ended };
+  enum class Phase { Measuring, Downloading, Paused, Replacing, Starting, Ended };
 
   static constexpr int kRefreshMs = 1000;
   // The old program may still be ending when the download is done: a few quiet attempts
@@ -32,13 +34,17 @@ class UpdateFlow {
   static constexpr int kNotUpdated = 1;
 
   // Events.  `nowMs` is a steady clock; `received` the bytes in the temporary file.
-  void onLength(std::optional<std::int64_t> length, std::int64_t nowMs);
+  void onLength(std::optional<std::int64_t> length);
+  // The text of the signature file; nullopt when there is none to be had.
+  void onSignature(const std::optional<std::string>& text, std::int64_t nowMs);
   void onRefresh(std::int64_t nowMs, std::int64_t received);
   void onPauseButton(std::int64_t nowMs, std::int64_t received);
   void onDownloadEnded(DownloadEnd how, std::int64_t nowMs, std::int64_t received);
   void onReplaceRetry();
+  // Whether the new program came up; false when it could not be started or ended at once.
+  void onNewProgramStarted(bool started);
   // The window's close button: the update is abandoned, except while the program is being
-  // replaced, which is not cut short.  True when the window may close.
+  // replaced or the new one starts, which is not cut short.  True when the window may close.
   bool onCloseRequest();
 
   Phase phase() const { return phase_; }
@@ -55,6 +61,8 @@ class UpdateFlow {
   UpdateSteps* steps_;
   MessageBoxes* messages_;
   Phase phase_ = Phase::Measuring;
+  std::optional<std::int64_t> length_;
+  std::optional<ReleaseSignature> signature_;
   std::optional<DownloadProgress> progress_;
   bool downloadRunning_ = false;
   int replaceAttempts_ = 0;

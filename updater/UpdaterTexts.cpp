@@ -65,10 +65,21 @@ const std::string& replaceFailed() { return "替换原文件失败!文件可能�
 const std::string& downloadInterrupted() { return "文件下载中断!请检查网络连接后重试"_gbk; }
 const std::string& downloadIncomplete() { return "更新失败!下载的文件不完整！"_gbk; }
 const std::string& notAnExecutable() { return "更新失败!下载的文件不是有效的程序！"_gbk; }
+const std::string& wrongMachine() { return "更新失败!下载的程序不适用于本机的系统类型（32位/64位）！"_gbk; }
+
+const std::string& noSignature() { return "更新失败!无法获取新版本的签名，未经签名的程序不会安装！原程序未改动"_gbk; }
+
+const std::string& badSignature() { return "更新失败!新版本的签名无效，文件可能被篡改！原程序未改动"_gbk; }
 
 std::string writeFailed(const std::string& path) { return "更新失败!写入临时文件失败，磁盘空间可能不足："_gbk + path; }
 
-std::string startFailed(const std::string& path) { return "新版本已安装，但无法启动！请手动启动："_gbk + path; }
+std::string newProgramFailedOldRestored(const std::string& path) {
+  return "更新失败!新版本无法启动，已恢复原来的版本："_gbk + path;
+}
+
+std::string newProgramFailedOldKept(const std::string& path) {
+  return "更新失败!新版本无法启动，原来的版本保存在："_gbk + path + "\r\n请将它改回原来的文件名后使用"_gbk;
+}
 
 std::string badArguments(const std::string& problem) {
   return "更新器启动参数错误："_gbk + problem +

@@ -36,8 +36,14 @@ const std::string& replaceFailed();
 const std::string& downloadInterrupted();
 const std::string& downloadIncomplete();
 const std::string& notAnExecutable();
+const std::string& wrongMachine();
+const std::string& noSignature();
+const std::string& badSignature();
 std::string writeFailed(const std::string& path);
-std::string startFailed(const std::string& path);
+// The new program did not start: the old one is back at `path`, or kept at `path` when it
+// could not be put back.
+std::string newProgramFailedOldRestored(const std::string& path);
+std::string newProgramFailedOldKept(const std::string& path);
 std::string badArguments(const std::string& problem);
 const std::string& badArgumentsCaption();
 

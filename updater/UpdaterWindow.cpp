@@ -11,6 +11,7 @@
 #include "platform/win32/Win32Error.h"
 #include "platform/win32/Win32WindowClass.h"
 #include "text/GbkLiteral.h"
+#include "updater/ReleasePublicKey.h"
 #include "updater/UpdaterTexts.h"
 
 namespace k3 {
@@ -19,6 +20,8 @@ namespace {
 constexpr wchar_t kWindowClass[] = L"K3UpdaterWindow";
 constexpr UINT kLengthMeasured = WM_APP + 1;
 constexpr UINT kDownloadStopped = WM_APP + 2;
+constexpr UINT kSignatureFetched = WM_APP + 3;
+constexpr UINT kNewProgramWatched = WM_APP + 4;
 constexpr UINT_PTR kRefreshTimer = 1;
 constexpr UINT_PTR kReplaceTimer = 2;
 
@@ -129,7 +132,15 @@ LRESULT UpdaterWindow::handleMessage(HWND hwnd, UINT message, WPARAM wParam, LPA
     case kLengthMeasured:
       joinWorker();
       if (measuredLength_) total_ = *measuredLength_;
-      flow_.onLength(measuredLength_, steadyMs());
+      flow_.onLength(measuredLength_);
+      return 0;
+    case kSignatureFetched:
+      joinWorker();
+      flow_.onSignature(signatureText_, steadyMs());
+      return 0;
+    case kNewProgramWatched:
+      joinWorker();
+      flow_.onNewProgramStarted(newProgramUp_);
       return 0;
     case kDownloadStopped:
       joinWorker();
@@ -210,9 +221,18 @@ void UpdaterWindow::measureLength() {
   runInBackground([this] { measuredLength_ = http_.contentLength(); }, kLengthMeasured);
 }
 
+void UpdaterWindow::fetchSignature() {
+  runInBackground(
+      [this] {
+        signatureText_ = http_.fetchSmallFile(signatureAddressOf(arguments_.updateUrl), kMaxSignatureFileBytes);
+      },
+      kSignatureFetched);
+}
+
 bool UpdaterWindow::createTemporaryFile() { return files_.createTemporary(); }
 std::string UpdaterWindow::temporaryFilePath() const { return fromWide(files_.temporaryPath()); }
 std::string UpdaterWindow::targetPath() const { return fromWide(files_.targetPath()); }
+std::string UpdaterWindow::oldProgramPath() const { return fromWide(files_.oldProgramPath()); }
 
 void UpdaterWindow::startDownload() {
   runInBackground([this] { downloadEnd_ = http_.download(files_.temporaryHandle(), total_, shared_); },
@@ -220,12 +240,19 @@ void UpdaterWindow::startDownload() {
 }
 
 void UpdaterWindow::requestPause(bool paused) { shared_.pauseRequested.store(paused); }
-DownloadVerdict UpdaterWindow::verifyDownload(std::int64_t announced) { return files_.verify(announced); }
+DownloadVerdict UpdaterWindow::verifyDownload(std::int64_t announced, const ReleaseSignature& signature) {
+  return files_.verify(announced, signature, arguments_.newestVersion, releasePublicKey());
+}
 bool UpdaterWindow::replaceTarget() { return files_.replaceTarget(); }
 
 void UpdaterWindow::retryReplaceLater(int ms) { ::SetTimer(hwnd_, kReplaceTimer, static_cast<UINT>(ms), nullptr); }
 
-bool UpdaterWindow::startNewProgram() { return files_.startTarget(); }
+void UpdaterWindow::startNewProgram() {
+  runInBackground([this] { newProgramUp_ = files_.startTarget(); }, kNewProgramWatched);
+}
+
+bool UpdaterWindow::restoreOldProgram() { return files_.restoreOldProgram(); }
+void UpdaterWindow::discardOldProgram() { files_.discardOldProgram(); }
 void UpdaterWindow::startRefresh(int ms) { ::SetTimer(hwnd_, kRefreshTimer, static_cast<UINT>(ms), nullptr); }
 
 void UpdaterWindow::stopRefresh() {

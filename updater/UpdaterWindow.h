@@ -37,15 +37,19 @@ class UpdaterWindow final : public UpdateSteps {
 
   // UpdateSteps.
   void measureLength() override;
+  void fetchSignature() override;
   bool createTemporaryFile() override;
   std::string temporaryFilePath() const override;
   std::string targetPath() const override;
+  std::string oldProgramPath() const override;
   void startDownload() override;
   void requestPause(bool paused) override;
-  DownloadVerdict verifyDownload(std::int64_t announced) override;
+  DownloadVerdict verifyDownload(std::int64_t announced, const ReleaseSignature& signature) override;
   bool replaceTarget() override;
   void retryReplaceLater(int ms) override;
-  bool startNewProgram() override;
+  void startNewProgram() override;
+  bool restoreOldProgram() override;
+  void discardOldProgram() override;
   void startRefresh(int ms) override;
   void stopRefresh() override;
   void show(const UpdateView& view) override;
@@ -71,6 +75,8 @@ class UpdaterWindow final : public UpdateSteps {
   std::atomic<bool> workerBusy_{false};
   // Written by the worker before it posts its message, read after joining it.
   std::optional<std::int64_t> measuredLength_;
+  std::optional<std::string> signatureText_;
+  bool newProgramUp_ = false;
   DownloadEnd downloadEnd_ = DownloadEnd::Interrupted;
   std::int64_t total_ = 0;
 

@@ -78,9 +78,9 @@ WinHttpDownload::WinHttpDownload(const std::string& url) : url_(url) {
 
 WinHttpDownload::~WinHttpDownload() = default;
 
-WinHttpDownload::Exchange WinHttpDownload::send(const wchar_t* verb, std::int64_t rangeFrom,
-                                                const std::string& ifRange) {
-  std::string url = url_;
+WinHttpDownload::Exchange WinHttpDownload::send(const wchar_t* verb, const std::string& firstUrl,
+                                                std::int64_t rangeFrom, const std::string& ifRange) {
+  std::string url = firstUrl;
   const std::string method = fromWide(verb);
   for (int redirects = 0;; ++redirects) {
     Exchange exchange = sendOnce(verb, url, rangeFrom, ifRange);
@@ -151,9 +151,39 @@ WinHttpDownload::Exchange WinHttpDownload::sendOnce(const wchar_t* verb, const s
 }
 
 std::optional<std::int64_t> WinHttpDownload::contentLength() {
-  const Exchange exchange = send(L"HEAD");
+  const Exchange exchange = send(L"HEAD", url_);
   if (!exchange.request || exchange.status != 200) return std::nullopt;
   return contentLengthOf(exchange.request.get());
+}
+
+std::optional<std::string> WinHttpDownload::fetchSmallFile(const std::string& url, std::size_t maxBytes) {
+  const Exchange exchange = send(L"GET", url);
+  if (!exchange.request || exchange.status != 200) return std::nullopt;
+  const HINTERNET request = exchange.request.get();
+  const auto length = contentLengthOf(request);
+  if (length && *length > static_cast<std::int64_t>(maxBytes)) return std::nullopt;
+  std::string body;
+  for (;;) {
+    DWORD available = 0;
+    if (!::WinHttpQueryDataAvailable(request, &available)) {
+      logLastError(L"WinHttpQueryDataAvailable");
+      return std::nullopt;
+    }
+    if (available == 0) break;
+    // One byte more than allowed is enough to know it is too long.
+    const DWORD wanted = static_cast<DWORD>(std::min<std::size_t>(available, maxBytes + 1 - body.size()));
+    std::string piece(wanted, '\0');
+    DWORD got = 0;
+    if (!::WinHttpReadData(request, piece.data(), wanted, &got)) {
+      logLastError(L"WinHttpReadData");
+      return std::nullopt;
+    }
+    if (got == 0) break;
+    body.append(piece.data(), got);
+    if (body.size() > maxBytes) return std::nullopt;
+  }
+  if (length && static_cast<std::int64_t>(body.size()) != *length) return std::nullopt;
+  return body;
 }
 
 DownloadEnd WinHttpDownload::download(HANDLE file, std::int64_t total, DownloadShared& shared) {
@@ -165,7 +195,7 @@ DownloadEnd WinHttpDownload::download(HANDLE file, std::int64_t total, DownloadS
     if (!startOver(file, shared)) return DownloadEnd::WriteFailed;
     have = 0;
   }
-  const Exchange exchange = send(L"GET", have, shared.validator);
+  const Exchange exchange = send(L"GET", url_, have, shared.validator);
   if (!exchange.request) return DownloadEnd::Interrupted;
   const HINTERNET request = exchange.request.get();
   const std::wstring range = winHttpHeader(request, WINHTTP_QUERY_CONTENT_RANGE).value_or(L"");

@@ -40,6 +40,9 @@ class WinHttpDownload {
   // The Content-Length of a 200 reply to HEAD; nullopt for anything else.
   std::optional<std::int64_t> contentLength();
 
+  // The body of a 200 reply to GET `url` of at most `maxBytes`; nullopt for anything else.
+  std::optional<std::string> fetchSmallFile(const std::string& url, std::size_t maxBytes);
+
   // Downloads into `file` from `shared.received` bytes on (asking for the rest with a
   // Range header when that is not 0, only for the file `shared.validator` names) until the
   // file holds `total` bytes, a pause is requested, or the transfer fails.  A file that
@@ -54,7 +57,8 @@ class WinHttpDownload {
     DWORD status = 0;
   };
   // `rangeFrom` > 0: the rest of the file from there, if it is still the one `ifRange` names.
-  Exchange send(const wchar_t* verb, std::int64_t rangeFrom = 0, const std::string& ifRange = "");
+  Exchange send(const wchar_t* verb, const std::string& url, std::int64_t rangeFrom = 0,
+                const std::string& ifRange = "");
   // One request to `url`, no redirect followed; a compressed reply counts as a failure.
   Exchange sendOnce(const wchar_t* verb, const std::string& url, std::int64_t rangeFrom, const std::string& ifRange);
 

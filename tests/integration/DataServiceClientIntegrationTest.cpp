@@ -19,6 +19,7 @@
 #include "tests/integration/DrawServiceProcess.h"
 #include "tests/platform/TestHttpServer.h"
 #include "text/Gbk.h"
+#include "updater/ReleaseSignature.h"
 
 namespace k3 {
 namespace {
@@ -88,6 +89,11 @@ TEST_F(ClientIntegrationTest, EveryReplyStatesTheServiceTime) {
 TEST_F(ClientIntegrationTest, InitConfigurationPointsAtTheSameService) {
   const std::string release = (service.folder() / "k3plan-2.0.1.exe").string();
   std::ofstream(release, std::ios::binary) << "MZ release bytes";
+  // The service serves only a release signed as the version it announces; which key signed
+  // it is the updater's to check.
+  const std::string signature = signatureFileText(
+      ReleaseSignature{ReleaseStatement{"2.0.1", 16, *sha256Of("MZ release bytes")}, EcP256Signature{}});
+  std::ofstream(release + ".sig", std::ios::binary) << signature;
   ASSERT_TRUE(service.importDraws(draws())) << service.log();
   ASSERT_TRUE(service.start({"--no-simulate", "--announce-version", "2.0.1", "--release", release})) << service.log();
 
@@ -112,6 +118,9 @@ TEST_F(ClientIntegrationTest, InitConfigurationPointsAtTheSameService) {
   const HttpReply download = realHttp.get(read.updateUrl);
   EXPECT_EQ(download.status, 200);
   EXPECT_EQ(download.body, "MZ release bytes");
+  const HttpReply signatureReply = realHttp.get(signatureAddressOf(read.updateUrl));
+  EXPECT_EQ(signatureReply.status, 200);
+  EXPECT_EQ(signatureReply.body, signature);
   http.reset();
   EXPECT_EQ(client.newestIssue(), "20261211041");
   EXPECT_EQ(http.getUrls, Texts{read.newIssueUrl});

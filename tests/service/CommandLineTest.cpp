@@ -15,6 +15,7 @@
 #include "service/KeySecretFile.h"
 #include "service/UnixClock.h"
 #include "tests/service/ServiceTestSupport.h"
+#include "updater/ReleaseSignature.h"
 
 namespace k3::drawd {
 namespace {
@@ -162,6 +163,43 @@ TEST_F(CommandLineTest, HelpForEveryCommandAndClearUsageErrors) {
     const Outcome result = run(c.args);
     EXPECT_EQ(result.code, 2) << c.error;
     EXPECT_NE(result.err.find(c.error), std::string::npos) << result.err;
+  }
+}
+
+// Every updater refuses a release that is not signed as the version announced: the service
+// says so at its start rather than let every client find out.
+TEST_F(CommandLineTest, ServeRefusesAReleaseWithoutItsSignature) {
+  const std::string program = "MZ the new program";
+  const std::string release = write("k3 1.5.exe", program);
+  const auto signatureOf = [](const std::string& version, const std::string& bytes) {
+    return signatureFileText(
+        ReleaseSignature{ReleaseStatement{version, static_cast<std::int64_t>(bytes.size()), *sha256Of(bytes)}, {}});
+  };
+  struct Case {
+    const char* name;
+    std::optional<std::string> signature;
+    const char* error;  // "" when it serves
+  } cases[] = {
+      {"none", std::nullopt, "has no signature"},
+      {"not one", "<html>404</html>", "is no release signature"},
+      {"another version", signatureOf("1.6", program), "signs version 1.6, not --announce-version 1.5"},
+      {"another file", signatureOf("1.5", program + "!"), "was made for another file"},
+      {"a file of the same length", signatureOf("1.5", "MZ the old program"), "was made for another file"},
+      {"its own", signatureOf("1.5", program), ""},
+  };
+  for (const auto& c : cases) {
+    std::filesystem::remove(release + ".sig");
+    if (c.signature) write("k3 1.5.exe.sig", *c.signature);
+    const Outcome result = run({"serve", "--release", release, "--announce-version", "1.5", "--no-simulate", "--listen",
+                                "127.0.0.1:0", "--db", db_});
+    if (*c.error == '\0') {
+      EXPECT_EQ(result.code, 0) << c.name << ": " << result.err;
+      continue;
+    }
+    EXPECT_EQ(result.code, 2) << c.name;
+    EXPECT_NE(result.err.find(c.error), std::string::npos) << c.name << ": " << result.err;
+    EXPECT_NE(result.err.find("k3sign sign --key PRIVATE-KEY-FILE --version 1.5 " + release), std::string::npos)
+        << c.name << ": " << result.err;
   }
 }
 

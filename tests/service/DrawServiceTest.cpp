@@ -26,6 +26,7 @@ class DrawServiceTest : public ::testing::Test {
   CallKeys keys_{"the server secret of these tests"};
   DrawService service_{[this] {
                          std::ofstream(release_) << "new program";
+                         std::ofstream(release_ + ".sig") << "signature";
                          ServiceSettings settings;
                          settings.releasePath = release_;
                          return settings;
@@ -58,6 +59,10 @@ TEST_F(DrawServiceTest, RoutesEveryPathAndMethod) {
       {"GET", "/download/k3plan%201.5.exe", 200},
       {"HEAD", "/download/k3plan%201.5.exe", 200},
       {"GET", "/download/k3plan 1.5.exe", 200},
+      {"GET", "/download/k3plan%201.5.exe.sig", 200},
+      {"HEAD", "/download/k3plan%201.5.exe.sig", 200},
+      {"GET", "/download/k3plan%201.5.sig", 404},
+      {"GET", "/download/other.exe.sig", 404},
       {"GET", "/download/other.exe", 404},
       {"GET", "/download/", 404},
       {"GET", "/download/..%2Fk3plan%201.5.exe", 404},
@@ -71,6 +76,12 @@ TEST_F(DrawServiceTest, RoutesEveryPathAndMethod) {
   const HttpResponse download = get("/download/k3plan%201.5.exe");
   EXPECT_EQ(download.filePath, release_);
   EXPECT_EQ(download.contentType, kOctetStream);
+  // The publisher's signature lies beside the release, at its address with ".sig".
+  const HttpResponse signature = get("/download/k3plan%201.5.exe.sig");
+  EXPECT_EQ(signature.filePath, release_ + ".sig");
+  EXPECT_EQ(signature.contentType, kTextPlain);
+  std::filesystem::remove(release_ + ".sig");
+  EXPECT_EQ(get("/download/k3plan%201.5.exe.sig").status, 404);
   EXPECT_EQ(get("/", "PUT").allow, "GET, HEAD, POST");
 }
 

@@ -1,5 +1,6 @@
 // The course of an update over recorded steps: what happens in which order, what the user
-// reads, and that every failure ends without touching the program.
+// reads, that every failure ends without touching the program, and that a new program that
+// does not start gives way to the old one.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -18,16 +19,18 @@ namespace {
 class RecordedSteps : public UpdateSteps {
  public:
   void measureLength() override { calls.push_back("measureLength"); }
+  void fetchSignature() override { calls.push_back("fetchSignature"); }
   bool createTemporaryFile() override {
     calls.push_back("createTemporaryFile");
     return temporaryFileCreated;
   }
   std::string temporaryFilePath() const override { return "C:\\k3\\a.exe.download"; }
   std::string targetPath() const override { return "C:\\k3\\a.exe"; }
+  std::string oldProgramPath() const override { return "C:\\k3\\a.exe.old"; }
   void startDownload() override { calls.push_back("startDownload"); }
   void requestPause(bool paused) override { calls.push_back(paused ? "pause" : "goOn"); }
-  DownloadVerdict verifyDownload(std::int64_t announced) override {
-    calls.push_back("verify " + std::to_string(announced));
+  DownloadVerdict verifyDownload(std::int64_t announced, const ReleaseSignature& signature) override {
+    calls.push_back("verify " + std::to_string(announced) + " as " + signature.statement.version);
     return verdict;
   }
   bool replaceTarget() override {
@@ -38,10 +41,12 @@ class RecordedSteps : public UpdateSteps {
     return replaced;
   }
   void retryReplaceLater(int ms) override { calls.push_back("retryLater " + std::to_string(ms)); }
-  bool startNewProgram() override {
-    calls.push_back("start");
-    return programStarted;
+  void startNewProgram() override { calls.push_back("start"); }
+  bool restoreOldProgram() override {
+    calls.push_back("restoreOld");
+    return oldProgramRestored;
   }
+  void discardOldProgram() override { calls.push_back("discardOld"); }
   void startRefresh(int ms) override { refreshMs = ms; }
   void stopRefresh() override { refreshMs = 0; }
   void show(const UpdateView& view) override { shown = view; }
@@ -57,7 +62,7 @@ class RecordedSteps : public UpdateSteps {
   bool temporaryFileCreated = true;
   DownloadVerdict verdict = DownloadVerdict::Complete;
   std::deque<bool> replaceResults;
-  bool programStarted = true;
+  bool oldProgramRestored = true;
   int refreshMs = 0;
   UpdateView shown;
   std::optional<int> ended;
@@ -85,12 +90,19 @@ class ScriptedMessageBoxes : public MessageBoxes {
 constexpr std::int64_t kTotal = 2 * 1024 * 1024;
 using Phase = UpdateFlow::Phase;
 
+// A signature file for the release of `length` bytes offered as `version`.  Its key and
+// digest are checked with the file (verifyDownload), not by the course.
+std::string signatureText(const std::string& version = "1.5", std::int64_t length = kTotal) {
+  return signatureFileText(ReleaseSignature{ReleaseStatement{version, length, {}}, {}});
+}
+
 class UpdateFlowTest : public testing::Test {
  protected:
-  // Started, measured and downloading.
+  // Started, measured, its signature read, and downloading.
   void startDownloading() {
     flow.start();
-    flow.onLength(kTotal, 0);
+    flow.onLength(kTotal);
+    flow.onSignature(signatureText(), 0);
     steps.take();
   }
 
@@ -103,7 +115,9 @@ TEST_F(UpdateFlowTest, MeasuresDownloadsChecksReplacesAndStarts) {
   flow.start();
   EXPECT_EQ(steps.take(), (std::vector<std::string>{"measureLength"}));
   EXPECT_FALSE(steps.shown.pauseEnabled);
-  flow.onLength(kTotal, 0);
+  flow.onLength(kTotal);
+  EXPECT_EQ(steps.take(), (std::vector<std::string>{"fetchSignature"}));
+  flow.onSignature(signatureText(), 0);
   EXPECT_EQ(steps.take(), (std::vector<std::string>{"createTemporaryFile", "goOn", "startDownload"}));
   EXPECT_EQ(steps.refreshMs, 1000);
   EXPECT_EQ(steps.shown.downloaded, "正在下载：0.00M/2.00M"_gbk);
@@ -118,23 +132,35 @@ TEST_F(UpdateFlowTest, MeasuresDownloadsChecksReplacesAndStarts) {
   EXPECT_EQ(steps.shown.permille, 250);
 
   flow.onDownloadEnded(DownloadEnd::Complete, 2500, kTotal);
-  EXPECT_EQ(steps.take(), (std::vector<std::string>{"verify 2097152", "replace", "start", "end 0"}));
+  EXPECT_EQ(steps.take(), (std::vector<std::string>{"verify 2097152 as 1.5", "replace", "start"}));
   EXPECT_EQ(steps.refreshMs, 0);
   EXPECT_EQ(steps.shown.downloaded, "正在下载：2.00M/2.00M"_gbk);
+  // The old program stays beside the new one until that one is up.
+  EXPECT_EQ(flow.phase(), Phase::Starting);
+  flow.onNewProgramStarted(true);
+  EXPECT_EQ(steps.take(), (std::vector<std::string>{"discardOld", "end 0"}));
   EXPECT_TRUE(messages.shown.empty());
   EXPECT_EQ(flow.phase(), Phase::Ended);
 }
 
 TEST_F(UpdateFlowTest, FailuresBeforeTheDownloadEndWithTheirMessage) {
+  const std::string unsigned_ = "更新失败!无法获取新版本的签名，未经签名的程序不会安装！原程序未改动"_gbk;
+  const std::string badlySigned = "更新失败!新版本的签名无效，文件可能被篡改！原程序未改动"_gbk;
   const struct {
     const char* name;
     std::optional<std::int64_t> length;
+    std::optional<std::string> signature;
     bool temporaryFileCreated;
     std::string message;
   } cases[] = {
-      {"no length", std::nullopt, true, "更新失败!无法获取文件长度！"_gbk},
-      {"empty file", 0, true, "更新失败!无法获取文件长度！"_gbk},
-      {"temporary file", kTotal, false, "创建临时文件失败！文件可能被占用！请手动删除文件：C:\\k3\\a.exe.download"_gbk},
+      {"no length", std::nullopt, signatureText(), true, "更新失败!无法获取文件长度！"_gbk},
+      {"empty file", 0, signatureText(), true, "更新失败!无法获取文件长度！"_gbk},
+      {"no signature", kTotal, std::nullopt, true, unsigned_},
+      {"no signature file", kTotal, "<html>404 Not Found</html>\n", true, badlySigned},
+      {"signed as another version", kTotal, signatureText("1.4"), true, badlySigned},
+      {"signed for another length", kTotal, signatureText("1.5", kTotal - 1), true, badlySigned},
+      {"temporary file", kTotal, signatureText(), false,
+       "创建临时文件失败！文件可能被占用！请手动删除文件：C:\\k3\\a.exe.download"_gbk},
   };
   for (const auto& c : cases) {
     RecordedSteps steps;
@@ -142,7 +168,8 @@ TEST_F(UpdateFlowTest, FailuresBeforeTheDownloadEndWithTheirMessage) {
     ScriptedMessageBoxes messages;
     UpdateFlow flow{UpdaterArguments{"k3", "1.46", "1.5", "http://h/x.exe", "a.exe"}, steps, messages};
     flow.start();
-    flow.onLength(c.length, 0);
+    flow.onLength(c.length);
+    flow.onSignature(c.signature, 0);
     EXPECT_EQ(messages.shown, (std::vector<ScriptedMessageBoxes::Shown>{{c.message, MessageButtons::Ok}})) << c.name;
     EXPECT_EQ(steps.ended, 1) << c.name;
     EXPECT_EQ(std::count(steps.calls.begin(), steps.calls.end(), "startDownload"), 0) << c.name;
@@ -158,6 +185,10 @@ TEST_F(UpdateFlowTest, ADownloadThatMustNotReplaceTheProgram) {
   } cases[] = {
       {"cut short", DownloadEnd::Complete, DownloadVerdict::Incomplete, "更新失败!下载的文件不完整！"_gbk},
       {"no program", DownloadEnd::Complete, DownloadVerdict::NotExecutable, "更新失败!下载的文件不是有效的程序！"_gbk},
+      {"64-bit program for a 32-bit one", DownloadEnd::Complete, DownloadVerdict::WrongMachine,
+       "更新失败!下载的程序不适用于本机的系统类型（32位/64位）！"_gbk},
+      {"not signed by the publisher", DownloadEnd::Complete, DownloadVerdict::BadSignature,
+       "更新失败!新版本的签名无效，文件可能被篡改！原程序未改动"_gbk},
       {"length changed", DownloadEnd::LengthChanged, DownloadVerdict::Complete, "更新失败!下载的文件不完整！"_gbk},
       {"disk full", DownloadEnd::WriteFailed, DownloadVerdict::Complete,
        "更新失败!写入临时文件失败，磁盘空间可能不足：C:\\k3\\a.exe.download"_gbk},
@@ -168,7 +199,8 @@ TEST_F(UpdateFlowTest, ADownloadThatMustNotReplaceTheProgram) {
     ScriptedMessageBoxes messages;
     UpdateFlow flow{UpdaterArguments{"k3", "1.46", "1.5", "http://h/x.exe", "a.exe"}, steps, messages};
     flow.start();
-    flow.onLength(kTotal, 0);
+    flow.onLength(kTotal);
+    flow.onSignature(signatureText(), 0);
     flow.onDownloadEnded(c.end, 1000, kTotal);
     EXPECT_EQ(messages.shown, (std::vector<ScriptedMessageBoxes::Shown>{{c.message, MessageButtons::Ok}})) << c.name;
     EXPECT_EQ(std::count(steps.calls.begin(), steps.calls.end(), "replace"), 0) << c.name;
@@ -242,10 +274,12 @@ TEST_F(UpdateFlowTest, TheOldProgramMayStillBeEnding) {
   startDownloading();
   steps.replaceResults = {false, false, true};
   flow.onDownloadEnded(DownloadEnd::Complete, 1000, kTotal);
-  EXPECT_EQ(steps.take(), (std::vector<std::string>{"verify 2097152", "replace", "retryLater 300"}));
+  EXPECT_EQ(steps.take(), (std::vector<std::string>{"verify 2097152 as 1.5", "replace", "retryLater 300"}));
   flow.onReplaceRetry();
   flow.onReplaceRetry();
-  EXPECT_EQ(steps.take(), (std::vector<std::string>{"replace", "retryLater 300", "replace", "start", "end 0"}));
+  EXPECT_EQ(steps.take(), (std::vector<std::string>{"replace", "retryLater 300", "replace", "start"}));
+  flow.onNewProgramStarted(true);
+  EXPECT_EQ(steps.take(), (std::vector<std::string>{"discardOld", "end 0"}));
   EXPECT_TRUE(messages.shown.empty());
 }
 
@@ -264,13 +298,31 @@ TEST_F(UpdateFlowTest, AProgramThatStaysInUseIsLeftAfterAsking) {
   EXPECT_EQ(messages.shown, (std::vector<ScriptedMessageBoxes::Shown>{asked, asked}));
 }
 
-TEST_F(UpdateFlowTest, ANewProgramThatWillNotStartIsReported) {
-  startDownloading();
-  steps.programStarted = false;
-  flow.onDownloadEnded(DownloadEnd::Complete, 1000, kTotal);
-  EXPECT_EQ(messages.shown, (std::vector<ScriptedMessageBoxes::Shown>{
-                                {"新版本已安装，但无法启动！请手动启动：C:\\k3\\a.exe"_gbk, MessageButtons::Ok}}));
-  EXPECT_EQ(steps.ended, 1);
+TEST_F(UpdateFlowTest, ANewProgramThatWillNotStartGivesWayToTheOldOne) {
+  const struct {
+    const char* name;
+    bool restored;
+    std::string message;
+  } cases[] = {
+      {"put back", true, "更新失败!新版本无法启动，已恢复原来的版本：C:\\k3\\a.exe"_gbk},
+      {"kept aside", false,
+       "更新失败!新版本无法启动，原来的版本保存在：C:\\k3\\a.exe.old\r\n请将它改回原来的文件名后使用"_gbk},
+  };
+  for (const auto& c : cases) {
+    RecordedSteps steps;
+    steps.oldProgramRestored = c.restored;
+    ScriptedMessageBoxes messages;
+    UpdateFlow flow{UpdaterArguments{"k3", "1.46", "1.5", "http://h/x.exe", "a.exe"}, steps, messages};
+    flow.start();
+    flow.onLength(kTotal);
+    flow.onSignature(signatureText(), 0);
+    flow.onDownloadEnded(DownloadEnd::Complete, 1000, kTotal);
+    EXPECT_FALSE(flow.onCloseRequest()) << c.name << ": the start is not cut short";
+    steps.take();
+    flow.onNewProgramStarted(false);
+    EXPECT_EQ(steps.take(), (std::vector<std::string>{"restoreOld", "end 1"})) << c.name;
+    EXPECT_EQ(messages.shown, (std::vector<ScriptedMessageBoxes::Shown>{{c.message, MessageButtons::Ok}})) << c.name;
+  }
 }
 
 TEST_F(UpdateFlowTest, ClosingTheWindowAbandonsTheUpdateButNotAReplacement) {
@@ -285,11 +337,15 @@ TEST_F(UpdateFlowTest, ClosingTheWindowAbandonsTheUpdateButNotAReplacement) {
   replacing.replaceResults = {false};
   UpdateFlow other{UpdaterArguments{"k3", "1.46", "1.5", "http://h/x.exe", "a.exe"}, replacing, messages};
   other.start();
-  other.onLength(kTotal, 0);
+  other.onLength(kTotal);
+  other.onSignature(signatureText(), 0);
   other.onDownloadEnded(DownloadEnd::Complete, 1000, kTotal);
   EXPECT_FALSE(other.onCloseRequest());
   EXPECT_EQ(other.phase(), Phase::Replacing);
   other.onReplaceRetry();
+  EXPECT_FALSE(other.onCloseRequest());
+  EXPECT_EQ(other.phase(), Phase::Starting);
+  other.onNewProgramStarted(true);
   EXPECT_EQ(replacing.ended, 0);
 }
 

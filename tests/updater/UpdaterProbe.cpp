@@ -1,6 +1,8 @@
 // Stands in for a newly installed program in the update tests: records how it was started
-// in "started.txt" beside itself (the current folder, then one argument a line, UTF-8) and
-// ends.
+// in "started.txt" beside itself (the current folder, then one argument a line, UTF-8),
+// waits for input a moment as a program whose window is up does, and ends.  With a file
+// "probe-fails.txt" beside it, it ends at once with exit code 3 instead, as a program that
+// cannot start does.
 #include <windows.h>
 // The shell's declarations need the Windows types first.
 #include <shellapi.h>
@@ -24,6 +26,7 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
   ::GetModuleFileNameW(nullptr, module, MAX_PATH * 4);
   std::wstring folder(module);
   folder.resize(folder.find_last_of(L"\\/"));
+  if (::GetFileAttributesW((folder + L"\\probe-fails.txt").c_str()) != INVALID_FILE_ATTRIBUTES) return 3;
   wchar_t current[MAX_PATH * 4]{};
   ::GetCurrentDirectoryW(MAX_PATH * 4, current);
 
@@ -43,5 +46,14 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
       ::WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) && written == bytes.size();
   ::CloseHandle(file);
   if (!ok) return 1;
-  return ::MoveFileExW(part.c_str(), (folder + L"\\started.txt").c_str(), MOVEFILE_REPLACE_EXISTING) ? 0 : 1;
+  if (!::MoveFileExW(part.c_str(), (folder + L"\\started.txt").c_str(), MOVEFILE_REPLACE_EXISTING)) return 1;
+  // Waiting for input with an empty queue is what tells the updater the program is up.
+  constexpr DWORD kUpMs = 500;
+  const ULONGLONG end = ::GetTickCount64() + kUpMs;
+  MSG message;
+  while (::GetTickCount64() < end) {
+    while (::PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) ::DispatchMessageW(&message);
+    ::MsgWaitForMultipleObjects(0, nullptr, FALSE, kUpMs / 10, QS_ALLINPUT);
+  }
+  return 0;
 }

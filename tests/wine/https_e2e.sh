@@ -39,6 +39,14 @@ if [[ ! -x $k3drawd ]]; then
   echo "SKIP: no native k3drawd at $k3drawd: build the native tree first (scripts/build.sh native)" >&2
   exit $skipped
 fi
+# The update's release is signed as the publisher does: k3sign (native) with the private key
+# whose public half the program was built with.
+k3sign=${K3SIGN:-$(dirname "$k3drawd")/../tools/k3sign/k3sign}
+signing_key=${K3_TESTS_SIGNING_KEY:-}
+if [[ ! -x $k3sign || -z $signing_key ]]; then
+  echo "SKIP: no k3sign at $k3sign, or this build trusts another release key than the tests' (K3_TESTS_SIGNING_KEY)" >&2
+  exit $skipped
+fi
 nginx=$(command -v nginx || echo /usr/sbin/nginx)
 if [[ ! -x $nginx ]]; then
   echo "SKIP: no nginx (apt-get install nginx, as scripts/setup.sh does)" >&2
@@ -456,6 +464,8 @@ close_program
 echo "the service announces an update"
 mkdir -p "$out/release"
 cp "$next_program" "$out/release/$exe_name"
+"$k3sign" sign --key "$signing_key" --version "$next_version" "$out/release/$exe_name" >/dev/null ||
+  fail "k3sign could not sign the release"
 stop_instance "$survivor"
 for port in "${instance_ports[@]}"; do
   start_instance "$port" --announce-version "$next_version" --release "$out/release/$exe_name"

@@ -1,33 +1,44 @@
 #!/usr/bin/env bash
 # The update end to end under Wine: the real program against a real k3drawd that announces a
 # greater version and serves a second build of the program (same sources, another version
-# text).  OK in the offer starts the updater, which replaces the program by the download and
-# starts it; the new program is the new build, as the same announcement no longer makes it
-# offer.  The program updated has been renamed as a copy is: the update replaces that file.
-# Cancel ends the program and leaves its folder as it was.  A start removes a leftover updater
-# beside the program, in the updated folder and in a fresh one.  The program
-# started by the updater is no child of this script: its end is checked, not its exit code.
+# text), signed by the publisher with k3sign.  OK in the offer starts the updater, which checks
+# the signature, replaces the program by the download and starts it; the new program is the
+# new build, as the same announcement no longer makes it offer.  The program updated has been
+# renamed as a copy is: the update replaces that file.  A release signed with another key, as
+# anyone who answers in the service's place can serve, and one without its signature are
+# refused, the program kept as it was.  Cancel ends the program and leaves its folder as it
+# was.  A start removes a leftover updater beside the program, in the updated folder and in a
+# fresh one.  The program started by the updater is no child of this script: its end is
+# checked, not its exit code.
 #
-#   update_e2e.sh PROGRAM.exe NEXT-PROGRAM.exe NEXT-VERSION UIDRIVER.exe K3DRAWD WINEPREFIX OUTPUT-DIR
+#   update_e2e.sh PROGRAM.exe NEXT-PROGRAM.exe NEXT-VERSION UIDRIVER.exe K3DRAWD K3SIGN SIGNING-KEY WINEPREFIX OUTPUT-DIR
 #
-# NEXT-PROGRAM.exe is the build whose version text is NEXT-VERSION.  K3DRAWD is the native
-# (Linux) service program, which the Windows build tree does not build; without it the test
-# is skipped with exit code 77.  The service listens on the program's two addresses,
+# NEXT-PROGRAM.exe is the build whose version text is NEXT-VERSION.  K3DRAWD and K3SIGN are
+# native (Linux) programs, which the Windows build tree does not build; SIGNING-KEY is the
+# private key whose public half the program was built with ("" when the build trusts another
+# key).  Without any of them the test is skipped with exit code 77.  The service listens on the program's two addresses,
 # 127.0.0.1:19300 and 127.0.0.1:19200.  Uses $DISPLAY when set, otherwise its own Xvfb.
 # Leaves the runs' folders, logs and screenshots in OUTPUT-DIR.
 set -euo pipefail
 
 readonly skipped=77
-if [[ $# -ne 7 ]]; then
-  echo "usage: $0 PROGRAM.exe NEXT-PROGRAM.exe NEXT-VERSION UIDRIVER.exe K3DRAWD WINEPREFIX OUTPUT-DIR" >&2
+if [[ $# -ne 9 ]]; then
+  echo "usage: $0 PROGRAM.exe NEXT-PROGRAM.exe NEXT-VERSION UIDRIVER.exe K3DRAWD K3SIGN SIGNING-KEY WINEPREFIX OUTPUT-DIR" >&2
   exit 2
 fi
 # Absolute paths: the runs change folders, and Wine refuses a relative WINEPREFIX.
 program=$(realpath -m "$1") next_program=$(realpath -m "$2") next_version=$3
-uidriver=$(realpath -m "$4") k3drawd=$(realpath -m "$5") prefix=$(realpath -m "$6") out=$(realpath -m "$7")
-if [[ ! -x $k3drawd ]]; then
-  echo "SKIP: no native k3drawd at $k3drawd: build the native tree first (scripts/build.sh native)," \
-    "or point K3_NATIVE_BIN_DIR at the folder that holds it" >&2
+uidriver=$(realpath -m "$4") k3drawd=$(realpath -m "$5") k3sign=$(realpath -m "$6") signing_key=$7
+prefix=$(realpath -m "$8") out=$(realpath -m "$9")
+for native in "$k3drawd" "$k3sign"; do
+  if [[ ! -x $native ]]; then
+    echo "SKIP: no native $(basename "$native") at $native: build the native tree first (scripts/build.sh native)," \
+      "or point K3_NATIVE_BIN_DIR at the folder that holds k3drawd" >&2
+    exit $skipped
+  fi
+done
+if [[ -z $signing_key ]]; then
+  echo "SKIP: this build trusts another release key than the tests' (K3_RELEASE_PUBLIC_KEY)" >&2
   exit $skipped
 fi
 for file in "$program" "$next_program" "$uidriver"; do
@@ -182,8 +193,10 @@ rm -rf "$out"
 mkdir -p "$out/release"
 k3_prepare_prefix
 : >"$out/service.log"
-# The service offers the new build under the program's own name.
+# The service offers the new build under the program's own name, signed as the publisher does.
 cp "$next_program" "$out/release/$exe_name"
+"$k3sign" sign --key "$signing_key" --version "$next_version" "$out/release/$exe_name" >/dev/null ||
+  fail "k3sign could not sign the release"
 expect_no_programs "the start of the test (a program of an earlier run?)"
 
 echo "OK in the offer: the updater replaces the program, renamed \"$copy_name\", by version $next_version and starts it"
@@ -239,6 +252,43 @@ fi
 ui close "$short_name" >/dev/null || fail "could not close the new program's main window"
 expect_no_programs "the close of the new program"
 echo "  the new program ended after its close"
+
+# refused_update NAME: an offer accepted in a new run NAME whose download the updater refuses
+# with the message of the second argument; the program stays as it was, nothing is left
+# beside it but the updater, and nothing runs.
+refused_update() {
+  new_run "$1"
+  start_program
+  wait_for_offer
+  ui message-box --caption "$short_name" --press ok --timeout 5 >/dev/null || fail "could not press OK"
+  wait_for_exit "OK" "$run/program.log"
+  local message
+  message=$(ui message-box --caption "$updater_caption" --timeout "$update_timeout_s") ||
+    fail "$1: no message of the updater within $update_timeout_s s"
+  message=$(printf '%s\n' "$message" | head -1 | tr -d '\r')
+  [[ $message == "$2" ]] || fail "$1: the updater says \"$message\", expected \"$2\""
+  screenshot "$1"
+  ui message-box --caption "$updater_caption" --press ok --timeout 5 >/dev/null || fail "could not press OK"
+  expect_no_programs "the updater's message"
+  cmp -s "$program" "$run/$run_exe" || fail "$1: the program in $run was changed"
+  local leftovers
+  leftovers=$(files_of "$run" | grep -vxF -e "$run_exe" -e "$updater_name" || true)
+  [[ -z $leftovers ]] || fail "$1: the refused update left files in $run: $leftovers"
+}
+
+echo "a release signed with another key, as anyone in the service's place can serve it, is refused"
+"$k3sign" keygen "$out/stranger.pem" "$out/stranger.pub" >/dev/null || fail "k3sign keygen failed"
+"$k3sign" sign --key "$out/stranger.pem" --version "$next_version" "$out/release/$exe_name" >/dev/null ||
+  fail "k3sign could not sign with the stranger's key"
+start_service "$next_version" "$out/release/$exe_name"
+refused_update forged "更新失败!新版本的签名无效，文件可能被篡改！原程序未改动"
+echo "  refused, the program unchanged"
+
+echo "a release without its signature is refused"
+# The service checks the signature at its start; it goes afterwards.
+rm "$out/release/$exe_name.sig"
+refused_update unsigned "更新失败!无法获取新版本的签名，未经签名的程序不会安装！原程序未改动"
+echo "  refused, the program unchanged"
 
 echo "Cancel in the offer: the program ends and its folder stays as it was"
 new_run cancel

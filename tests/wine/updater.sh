@@ -1,30 +1,41 @@
 #!/usr/bin/env bash
 # The updater program under Wine, downloading from a real k3drawd on the loopback interface:
-# a complete download replaces the program beside it and starts the new one; a download that
-# is not a program, one that breaks off, and an address without a file leave the old program
-# as it was, with the failure message; a close while the server keeps the updater waiting
-# ends it at once; bad arguments are refused and touch nothing.
+# a complete download signed by the publisher replaces the program beside it and starts the
+# new one; a download that is not a program, one signed by someone else, one without its
+# signature, one that breaks off, and an address without a file leave the old program as it
+# was, with the failure message; a new program that ends at its start gives way to the old
+# one again; a close while the server keeps the updater waiting ends it at once; bad
+# arguments are refused and touch nothing.
 #
-#   updater.sh UPDATER.exe PROBE.exe TEST-SERVER.exe UIDRIVER.exe K3DRAWD WINEPREFIX OUTPUT-DIR
+#   updater.sh UPDATER.exe PROBE.exe TEST-SERVER.exe UIDRIVER.exe K3DRAWD K3SIGN SIGNING-KEY WINEPREFIX OUTPUT-DIR
 #
-# PROBE.exe stands in for the new program: started, it writes "started.txt" beside itself.
-# TEST-SERVER.exe serves a download that breaks off halfway, or stalls.  K3DRAWD is the native (Linux)
-# service program, which the Windows build tree does not build; without it the test is
-# skipped with exit code 77.  Uses $DISPLAY when set, otherwise its own Xvfb.  Leaves the
-# runs' folders and screenshots in OUTPUT-DIR.
+# PROBE.exe stands in for the new program: started, it writes "started.txt" beside itself
+# (with "probe-fails.txt" beside it, it ends at once instead).  TEST-SERVER.exe serves a
+# download that breaks off halfway, or stalls.  K3DRAWD and K3SIGN are native (Linux) programs,
+# which the Windows build tree does not build; SIGNING-KEY is the private key whose public half
+# the updater was built with ("" when the build trusts another key).  Without any of them the
+# test is skipped with exit code 77.  Uses $DISPLAY when set, otherwise its own Xvfb.  Leaves
+# the runs' folders and screenshots in OUTPUT-DIR.
 set -euo pipefail
 
 readonly skipped=77
-if [[ $# -ne 7 ]]; then
-  echo "usage: $0 UPDATER.exe PROBE.exe TEST-SERVER.exe UIDRIVER.exe K3DRAWD WINEPREFIX OUTPUT-DIR" >&2
+if [[ $# -ne 9 ]]; then
+  echo "usage: $0 UPDATER.exe PROBE.exe TEST-SERVER.exe UIDRIVER.exe K3DRAWD K3SIGN SIGNING-KEY WINEPREFIX OUTPUT-DIR" >&2
   exit 2
 fi
 # Absolute paths: the runs change folders, and Wine refuses a relative WINEPREFIX.
 updater=$(realpath -m "$1") probe=$(realpath -m "$2") test_server=$(realpath -m "$3")
-uidriver=$(realpath -m "$4") k3drawd=$(realpath -m "$5") prefix=$(realpath -m "$6") out=$(realpath -m "$7")
-if [[ ! -x $k3drawd ]]; then
-  echo "SKIP: no native k3drawd at $k3drawd: build the native tree first (scripts/build.sh native)," \
-    "or point K3_NATIVE_BIN_DIR at the folder that holds it" >&2
+uidriver=$(realpath -m "$4") k3drawd=$(realpath -m "$5") k3sign=$(realpath -m "$6") signing_key=$7
+prefix=$(realpath -m "$8") out=$(realpath -m "$9")
+for native in "$k3drawd" "$k3sign"; do
+  if [[ ! -x $native ]]; then
+    echo "SKIP: no native $(basename "$native") at $native: build the native tree first (scripts/build.sh native)," \
+      "or point K3_NATIVE_BIN_DIR at the folder that holds k3drawd" >&2
+    exit $skipped
+  fi
+done
+if [[ -z $signing_key ]]; then
+  echo "SKIP: this build trusts another release key than the tests' (K3_RELEASE_PUBLIC_KEY)" >&2
   exit $skipped
 fi
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
@@ -72,8 +83,13 @@ rm -rf "$out"
 mkdir -p "$out/release"
 k3_prepare_prefix
 
-# start_service RELEASE-FILE: k3drawd announcing version 1.5 with that file as its download;
-# sets base.
+# sign FILE [KEY]: FILE.sig for FILE as version 1.5, with the tests' key or KEY.
+sign() {
+  "$k3sign" sign --key "${2:-$signing_key}" --version 1.5 "$1" >/dev/null || fail "k3sign could not sign $1"
+}
+
+# start_service RELEASE-FILE: k3drawd announcing version 1.5 with that file as its download
+# (signed beside it); sets base.
 start_service() {
   if [[ -n $service_pid ]]; then
     kill "$service_pid"
@@ -94,11 +110,12 @@ start_service() {
   base="http://127.0.0.1:$port/"
 }
 
-# start_test_server MODE: updater_test_server serving the probe as MODE says; sets test_base.
+# start_test_server MODE FILE: updater_test_server serving FILE (and FILE.sig) as MODE says;
+# sets test_base.
 start_test_server() {
   server_port_file="$out/test-server-$1.port"
-  (exec wine "$test_server" "$1" "$probe" "$(wine winepath -w "$server_port_file" 2>/dev/null | tr -d '\r')" \
-    >"$out/test-server-$1.log" 2>&1) &
+  (exec wine "$test_server" "$1" "$(wine winepath -w "$2" 2>/dev/null | tr -d '\r')" \
+    "$(wine winepath -w "$server_port_file" 2>/dev/null | tr -d '\r')" >"$out/test-server-$1.log" 2>&1) &
   for _ in $(seq 400); do [[ -s $server_port_file ]] && break; sleep 0.05; done
   [[ -s $server_port_file ]] || fail "the test server did not start"
   test_base="http://127.0.0.1:$(tr -d '\r\n' <"$server_port_file")/"
@@ -150,11 +167,13 @@ answer_box() {
 expect_old_program_kept() {
   [[ $(cat "$run/$program") == "$old_program" ]] || fail "$run: the old program was changed"
   [[ ! -e "$run/$program.download" ]] || fail "$run: the temporary file was left behind"
+  [[ ! -e "$run/$program.old" ]] || fail "$run: the copy of the old program was left behind"
   [[ ! -e "$run/started.txt" ]] || fail "$run: a program was started"
 }
 
-echo "a complete download replaces the program and starts the new one"
+echo "a complete download signed by the publisher replaces the program and starts the new one"
 cp "$probe" "$out/release/k3-1.5.exe"
+sign "$out/release/k3-1.5.exe"
 start_service "$out/release/k3-1.5.exe"
 new_run complete
 start_updater "$short_name" 1.46 1.5 "${base}download/k3-1.5.exe" "$program"
@@ -167,10 +186,44 @@ for _ in $(seq 200); do [[ -e "$run/started.txt" ]] && break; sleep 0.05; done
 expected_cwd="cwd: $(wine winepath -w "$run" 2>/dev/null | tr -d '\r')"
 [[ $(head -1 "$run/started.txt") == "$expected_cwd" ]] ||
   fail "$run: the new program started as \"$(head -1 "$run/started.txt")\", expected \"$expected_cwd\""
+[[ ! -e "$run/$program.old" ]] || fail "$run: the copy of the old program is still there after the new one started"
 echo "  replaced and started"
+
+echo "a new program that ends at its start gives way to the old one"
+new_run fails-to-start
+# The probe finds this beside itself once it is the program, and ends at once.
+: >"$run/probe-fails.txt"
+start_updater "$short_name" 1.46 1.5 "${base}download/k3-1.5.exe" "$program"
+answer_box "$caption" "更新失败!新版本无法启动，已恢复原来的版本：$(wine winepath -w "$run/$program" 2>/dev/null | tr -d '\r')" \
+  ok fails-to-start
+expect_exit 1
+expect_old_program_kept
+echo "  the old program is back"
+
+echo "a release signed with another key is refused"
+"$k3sign" keygen "$out/stranger.pem" "$out/stranger.pub" >/dev/null || fail "k3sign keygen failed"
+cp "$probe" "$out/release/forged.exe"
+sign "$out/release/forged.exe" "$out/stranger.pem"
+start_service "$out/release/forged.exe"
+new_run forged
+start_updater "$short_name" 1.46 1.5 "${base}download/forged.exe" "$program"
+answer_box "$caption" "更新失败!新版本的签名无效，文件可能被篡改！原程序未改动" ok forged
+expect_exit 1
+expect_old_program_kept
+echo "  refused"
+
+echo "a release without its signature is refused"
+rm "$out/release/forged.exe.sig"
+new_run unsigned
+start_updater "$short_name" 1.46 1.5 "${base}download/forged.exe" "$program"
+answer_box "$caption" "更新失败!无法获取新版本的签名，未经签名的程序不会安装！原程序未改动" ok
+expect_exit 1
+expect_old_program_kept
+echo "  refused"
 
 echo "a download that is not a program leaves the old one"
 printf '<html><body>maintenance</body></html>' >"$out/release/page.exe"
+sign "$out/release/page.exe"
 start_service "$out/release/page.exe"
 new_run not-a-program
 start_updater "$short_name" 1.46 1.5 "${base}download/page.exe" "$program"
@@ -189,7 +242,9 @@ expect_old_program_kept
 echo "  refused"
 
 echo "a download that breaks off: retried on request, then given up"
-start_test_server break-off
+cp "$probe" "$out/release/broken-off.exe"
+sign "$out/release/broken-off.exe"
+start_test_server break-off "$out/release/broken-off.exe"
 new_run broken-off
 start_updater "$short_name" 1.46 1.5 "${test_base}k3-1.5.exe" "$program"
 answer_box "$caption" "文件下载中断!请检查网络连接后重试" retry broken-off
@@ -202,7 +257,7 @@ echo "  given up"
 echo "closing the window while the server keeps the length request waiting ends the updater at once"
 # The server sends a byte a second and never the end of its headers: no time-out of the
 # updater's ends that request.
-start_test_server stall
+start_test_server stall "$probe"
 new_run closed-while-waiting
 start_updater "$short_name" 1.46 1.5 "${test_base}k3-1.5.exe" "$program"
 wine "$uidriver" wait-window "$caption" --timeout-ms $((box_timeout_s * 1000)) >/dev/null ||
