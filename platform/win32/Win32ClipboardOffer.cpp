@@ -85,7 +85,10 @@ bool Win32ClipboardOffer::offerBitmap(const PictureData& bmpFile, HWND reader) {
 bool Win32ClipboardOffer::offer(UINT format, HWND reader) {
   state_ = PasteOfferState::none;
   armed_ = false;
-  if (!window_ || !openClipboardAnswering(window_)) return false;
+  if (!window_ || !openClipboardAnswering(window_)) {
+    forgetContent();
+    return false;
+  }
   const OpenClipboardScope close;
   bool promised = false;
   if (::EmptyClipboard()) {
@@ -93,7 +96,10 @@ bool Win32ClipboardOffer::offer(UINT format, HWND reader) {
     ::SetClipboardData(format, nullptr);
     promised = ::IsClipboardFormatAvailable(format) != FALSE;
   }
-  if (!promised) logLastError(L"SetClipboardData(promise)");
+  if (!promised) {
+    logLastError(L"SetClipboardData(promise)");
+    forgetContent();
+  }
   format_ = format;
   readerProcess_ = processOf(reader);
   state_ = promised ? PasteOfferState::waiting : PasteOfferState::none;
@@ -109,7 +115,9 @@ void Win32ClipboardOffer::onRenderFormat(UINT format) {
   if (state_ != PasteOfferState::waiting || !armed_ || format != format_) return;
   const DWORD opener = processOf(::GetOpenClipboardWindow());
   if (opener == 0 || opener != readerProcess_) return;
-  if (render(format)) state_ = PasteOfferState::read;
+  if (!render(format)) return;
+  state_ = PasteOfferState::read;
+  forgetContent();  // the clipboard has its own copy now
 }
 
 void Win32ClipboardOffer::onRenderAllFormats() {
@@ -118,15 +126,23 @@ void Win32ClipboardOffer::onRenderAllFormats() {
   const OpenClipboardScope close;
   if (::GetClipboardOwner() == window_) render(format_);
   state_ = PasteOfferState::none;
+  forgetContent();
 }
 
 void Win32ClipboardOffer::onDestroyClipboard() {
-  // Another program emptied the clipboard: our promise, or the message it held, is gone.
+  // Another program emptied the clipboard: our promise, or the message it held, is gone.  (Our
+  // own emptying comes with no promise standing: the content of a new one is kept.)
   if (state_ == PasteOfferState::waiting) {
     state_ = PasteOfferState::taken;
+    forgetContent();
   } else if (state_ == PasteOfferState::read) {
     state_ = PasteOfferState::readThenReplaced;
   }
+}
+
+void Win32ClipboardOffer::forgetContent() {
+  std::wstring().swap(text_);
+  PictureData().swap(picture_);
 }
 
 bool Win32ClipboardOffer::render(UINT format) {

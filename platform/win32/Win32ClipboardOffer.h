@@ -27,7 +27,13 @@ class Win32ClipboardOffer {
   void arm() { armed_ = true; }
   PasteOfferState state() const { return state_; }
   // Before we replace the clipboard ourselves: our own emptying is no other program's doing.
-  void end() { state_ = PasteOfferState::none; }
+  void end() {
+    state_ = PasteOfferState::none;
+    forgetContent();
+  }
+  // The bytes of the promised content kept here: none once it is handed over or the promise
+  // is gone (a picture of a long message is megabytes).
+  std::size_t heldBytes() const { return text_.size() * sizeof(wchar_t) + picture_.size(); }
 
  private:
   LRESULT handleMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
@@ -37,6 +43,7 @@ class Win32ClipboardOffer {
   void onDestroyClipboard();
   // Hands the promised content to the open clipboard.
   bool render(UINT format);
+  void forgetContent();
 
   HWND window_ = nullptr;
   UINT format_ = 0;

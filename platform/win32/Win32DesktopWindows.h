@@ -42,6 +42,8 @@ class Win32DesktopWindows : public DesktopWindows {
   bool offerPictureForPaste(const PictureData& picture, WindowHandle reader) override;
   void armPasteOffer() override { offer_.arm(); }
   PasteOfferState pasteOfferState() override { return offer_.state(); }
+  // The bytes the standing paste offer keeps of its content (none once it is over).
+  std::size_t pasteOfferHeldBytes() const { return offer_.heldBytes(); }
 
   void wait(int milliseconds) override;
 

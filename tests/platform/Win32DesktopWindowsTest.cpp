@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/win32/Win32BmpFile.h"
 #include "platform/win32/Win32DesktopWindows.h"
 #include "platform/win32/Win32UiToolkit.h"
 #include "text/AsciiCase.h"
@@ -382,10 +383,11 @@ TEST(Win32DesktopWindowsTest, AWaitAnswersOtherThreadsButRunsNoQueuedEvent) {
 // tools often do.
 struct PasteReader {
   HWND opener = nullptr;
-  std::optional<std::wstring> got;  // nullopt: the clipboard gave no data
+  UINT format = CF_UNICODETEXT;
+  std::optional<std::wstring> got;  // the text, "<bitmap>" for a bitmap; nullopt: no data
 };
 
-DWORD WINAPI readClipboardText(void* parameter) {
+DWORD WINAPI readClipboard(void* parameter) {
   auto* reader = static_cast<PasteReader*>(parameter);
   bool opened = false;
   for (int attempt = 0; attempt < 40 && !opened; ++attempt) {
@@ -393,18 +395,22 @@ DWORD WINAPI readClipboardText(void* parameter) {
     if (!opened) ::Sleep(25);
   }
   if (!opened) return 1;
-  if (const HANDLE data = ::GetClipboardData(CF_UNICODETEXT)) {
-    reader->got = static_cast<const wchar_t*>(::GlobalLock(data));
-    ::GlobalUnlock(data);
+  if (const HANDLE data = ::GetClipboardData(reader->format)) {
+    if (reader->format == CF_BITMAP) {
+      reader->got = L"<bitmap>";
+    } else {
+      reader->got = static_cast<const wchar_t*>(::GlobalLock(data));
+      ::GlobalUnlock(data);
+    }
   }
   ::CloseClipboard();
   return 0;
 }
 
 // Runs a read while this thread waits as a delivery does, answering the clipboard's requests.
-std::optional<std::wstring> readWhileWaiting(Win32DesktopWindows& desktop, HWND opener) {
-  PasteReader reader{opener, std::nullopt};
-  const HANDLE thread = ::CreateThread(nullptr, 0, &readClipboardText, &reader, 0, nullptr);
+std::optional<std::wstring> readWhileWaiting(Win32DesktopWindows& desktop, HWND opener, UINT format = CF_UNICODETEXT) {
+  PasteReader reader{opener, format, std::nullopt};
+  const HANDLE thread = ::CreateThread(nullptr, 0, &readClipboard, &reader, 0, nullptr);
   if (!thread) return std::nullopt;
   for (int waited = 0; ::WaitForSingleObject(thread, 0) == WAIT_TIMEOUT && waited < 5000; waited += 20)
     desktop.wait(20);
@@ -460,6 +466,35 @@ TEST(Win32DesktopWindowsTest, APasteOfferKnowsWhenAnotherProgramTookTheClipboard
     EXPECT_EQ(desktop.pasteOfferState(), readFirst ? PasteOfferState::readThenReplaced : PasteOfferState::taken);
     EXPECT_EQ(desktop.clipboardText(), "新复制的"_gbk);
   }
+}
+
+// A picture of a long message is megabytes: the offer keeps its copy only while the promise
+// stands.  The fault this guards against: the last picture stayed in memory after its
+// delivery, growing with the plans from draw to draw.
+TEST(Win32DesktopWindowsTest, APasteOfferKeepsNoCopyOfItsContentOnceHandedOverOrGone) {
+  Win32DesktopWindows desktop;
+  TestChatWindow chat(L"内存群");
+  const WindowHandle reader = toWindowHandle(chat.hwnd());
+  const PictureData picture = paintToBmpFile(777, 600, [](HDC) {});
+  ASSERT_FALSE(picture.empty());
+  ASSERT_TRUE(desktop.offerPictureForPaste(picture, reader));
+  EXPECT_EQ(desktop.pasteOfferHeldBytes(), picture.size());
+  desktop.armPasteOffer();
+  EXPECT_EQ(readWhileWaiting(desktop, chat.hwnd(), CF_BITMAP), std::wstring(L"<bitmap>"));
+  EXPECT_EQ(desktop.pasteOfferState(), PasteOfferState::read);
+  EXPECT_EQ(desktop.pasteOfferHeldBytes(), 0u);
+
+  // A promise put back unread, and one another program's copy did away with.
+  ASSERT_TRUE(desktop.offerTextForPaste("计划"_gbk, reader));
+  EXPECT_GT(desktop.pasteOfferHeldBytes(), 0u);
+  ASSERT_TRUE(desktop.restoreClipboard(ClipboardSnapshot{}));
+  EXPECT_EQ(desktop.pasteOfferHeldBytes(), 0u);
+  ASSERT_TRUE(desktop.offerPictureForPaste(picture, reader));
+  ASSERT_TRUE(openClipboard());
+  ::EmptyClipboard();
+  ::CloseClipboard();
+  EXPECT_EQ(desktop.pasteOfferState(), PasteOfferState::taken);
+  EXPECT_EQ(desktop.pasteOfferHeldBytes(), 0u);
 }
 
 // A program that holds the clipboard open for a while on a thread of its own, and may put
