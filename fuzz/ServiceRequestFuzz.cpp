@@ -59,9 +59,13 @@ void checkReply(const std::string& reply) {
   }
 }
 
+HttpRequest postOf(std::string host, std::string body) {
+  return {.method = "POST", .target = "/", .path = "/", .host = std::move(host), .body = std::move(body)};
+}
+
 std::string handshakeKey(Fixture& f, const DrawSnapshot& draws) {
   const std::string reply =
-      f.service.respond({"POST", "/", "/", 1, "h", true, "DATA=GETRAND?1"}, f.peer, draws, kNow).body;
+      f.service.respond(postOf("h", "DATA=GETRAND?1"), f.peer, draws, kNow).body;
   const auto json = nlohmann::json::parse(reply);
   return k3::decipherCallKey(json["data"].get<std::string>());
 }
@@ -97,13 +101,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       break;
     }
     case fuzz::kPostBody: {
-      HttpRequest request{"POST", "/", "/", 1, "h", true, std::string(input)};
+      const HttpRequest request = postOf("h", std::string(input));
       checkReply(f.service.respond(request, f.peer, draws, kNow).body);
       break;
     }
     default: {
       const std::string body = "DATA=" + k3::encryptRequest(input, handshakeKey(f, draws));
-      HttpRequest request{"POST", "/", "/", 1, "host:1", true, body};
+      const HttpRequest request = postOf("host:1", body);
       checkReply(f.service.respond(request, f.peer, draws, kNow).body);
       break;
     }
