@@ -3,6 +3,7 @@
 // input.
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -43,8 +44,15 @@ void readDocument(k3::ReplyDocument& reply, const std::string& text) {
   again.parse(copy.toText());
 }
 
+// A new fake service, copied: building one serializes its default replies, which is the same
+// work for every input.
+const FakeDataService& newService() {
+  static const FakeDataService service;
+  return service;
+}
+
 void callWithReply(const std::string& input, bool asHandshake, bool plainData) {
-  FakeDataService service;
+  FakeDataService service = newService();
   k3::test::FakeClock clock;
   k3::DataServiceTransport transport(service, clock);
   transport.configure(FakeDataService::kDrawUrl, 1001);
@@ -54,11 +62,27 @@ void callWithReply(const std::string& input, bool asHandshake, bool plainData) {
   reply.toText();
 }
 
-void clientWithReply(const std::string& input) {
+// One client, initialized once: the init exchange does not depend on the input.  Each input
+// starts from the same state: the service as it was after the init, the clock unmoved, no
+// error from the last input (the data calls keep nothing else between calls).
+struct InitializedClient {
   FakeDataService service;
   k3::test::FakeClock clock;
-  k3::DataServiceClient client(service, clock);
-  if (!client.init(FakeDataService::kInitUrl, 1001)) return;
+  k3::DataServiceClient client{service, clock};
+  bool ready = client.init(FakeDataService::kInitUrl, 1001);
+  const FakeDataService serviceAfterInit = service;
+  const k3::test::FakeClock clockAfterInit = clock;
+};
+
+void clientWithReply(const std::string& input) {
+  static InitializedClient initialized;
+  if (!initialized.ready) std::abort();  // the fake service always answers the init
+  FakeDataService& service = initialized.service;
+  k3::test::FakeClock& clock = initialized.clock;
+  k3::DataServiceClient& client = initialized.client;
+  service = initialized.serviceAfterInit;
+  clock = initialized.clockAfterInit;
+  client.setLastError({});
   k3::DrawTable table;
   service.callScript.push_back(FakeDataService::ok(input));
   client.recentDraws(50, table);

@@ -30,13 +30,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     copy.setMemberValue("reply", reply);
     copy.toText();
   }
+  // An array document parses with the document's own code, already run on this text above;
+  // what is left to check is appending to it and reading it back.
   k3::JsonArray params;
-  if (params.parse(text)) params.toText();
   params.clear();
   params.append(text);
   params.append(text, k3::JsonKind::kInt64);
   params.append(text, k3::JsonKind::kDouble);
+  const std::string array = params.toText();
   k3::JsonArray back;
-  if (!back.parse(params.toText()) || back.toText() != params.toText()) std::abort();
+  if (!back.parse(array) || back.toText() != array) std::abort();
   return 0;
 }

@@ -81,12 +81,24 @@ char32_t nextUtf8(std::string_view utf8, std::size_t& at) {
   return overlong || (cp >= 0xD800 && cp <= 0xDFFF) || cp > 0x10FFFF ? kReplacement : cp;
 }
 
+// The end of the run of ASCII bytes from `at`: they read the same in GBK and UTF-8, so a run
+// is copied whole instead of a character at a time.
+std::size_t asciiRunEnd(std::string_view text, std::size_t at) {
+  while (at < text.size() && static_cast<unsigned char>(text[at]) < 0x80) ++at;
+  return at;
+}
+
 }  // namespace
 
 std::string utf8ToGbk(std::string_view utf8) {
   std::string out;
   out.reserve(utf8.size());
-  for (std::size_t at = 0; at < utf8.size();) appendGbk(out, nextUtf8(utf8, at));
+  for (std::size_t at = 0; at < utf8.size();) {
+    const std::size_t runEnd = asciiRunEnd(utf8, at);
+    out.append(utf8.data() + at, runEnd - at);
+    at = runEnd;
+    if (at < utf8.size()) appendGbk(out, nextUtf8(utf8, at));
+  }
   return out;
 }
 
@@ -132,7 +144,12 @@ std::string utf16ToGbkMarked(std::u16string_view utf16) {
 std::string gbkToUtf8(std::string_view gbk) {
   std::string out;
   out.reserve(gbk.size() * 3 / 2);
-  for (std::size_t at = 0; at < gbk.size();) appendUtf8(out, nextGbk(gbk, at));
+  for (std::size_t at = 0; at < gbk.size();) {
+    const std::size_t runEnd = asciiRunEnd(gbk, at);
+    out.append(gbk.data() + at, runEnd - at);
+    at = runEnd;
+    if (at < gbk.size()) appendUtf8(out, nextGbk(gbk, at));
+  }
   return out;
 }
 

@@ -57,12 +57,13 @@ std::string dumpAsGbk(const Json& value) {
   std::string out;
   out.reserve(utf8.size());
   for (std::size_t at = 0; at < utf8.size();) {
+    // ASCII reads the same in both: a run of it is copied whole.
+    std::size_t runEnd = at;
+    while (runEnd < utf8.size() && static_cast<unsigned char>(utf8[runEnd]) < 0x80) ++runEnd;
+    out.append(utf8.data() + at, runEnd - at);
+    at = runEnd;
+    if (at == utf8.size()) break;
     const auto lead = static_cast<unsigned char>(utf8[at]);
-    if (lead < 0x80) {
-      out += static_cast<char>(lead);
-      ++at;
-      continue;
-    }
     // The dump is valid UTF-8 (invalid bytes were replaced), so the lead byte gives the length.
     const std::size_t length = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : 2;
     char32_t codePoint = lead & (0x7F >> length);
