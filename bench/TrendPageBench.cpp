@@ -5,10 +5,10 @@
 
 #include <random>
 
-#include "service/DrawSnapshot.h"
-#include "service/IssueSchedule.h"
-#include "service/TrendCache.h"
-#include "service/TrendPage.h"
+#include "service/draws/DrawSnapshot.h"
+#include "service/draws/IssueSchedule.h"
+#include "service/trend/TrendCache.h"
+#include "service/trend/TrendPage.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "service/DrawCsv.h"
+#include "service/store/DrawCsv.h"
 
 using namespace k3::drawd;
 

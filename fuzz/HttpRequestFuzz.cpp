@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "service/HttpRequestParser.h"
+#include "service/http/HttpRequestParser.h"
 
 using namespace k3::drawd;
 

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-#include "service/CallKeys.h"
+#include "service/protocol/CallKeys.h"
 
 namespace k3::drawd::fuzz {
 

@@ -15,7 +15,7 @@
 #include "data/protocol/Envelope.h"
 #include "fuzz/ServiceRequestFixture.h"
 #include "service/DrawService.h"
-#include "service/HttpRequestParser.h"
+#include "service/http/HttpRequestParser.h"
 
 namespace {
 

@@ -6,11 +6,11 @@
 #include <ostream>
 #include <sstream>
 
-#include "service/BeijingTime.h"
-#include "service/DrawCsv.h"
+#include "service/draws/BeijingTime.h"
+#include "service/store/DrawCsv.h"
 #include "service/DrawServer.h"
-#include "service/DrawStore.h"
-#include "service/IssueSchedule.h"
+#include "service/store/DrawStore.h"
+#include "service/draws/IssueSchedule.h"
 #include "service/ServeConfig.h"
 #include "service/ServiceLog.h"
 #include "service/UnixClock.h"

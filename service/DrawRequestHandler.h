@@ -2,8 +2,8 @@
 // How each connection's requests reach the draw service: a request is answered from the draws
 // as they were when it arrived (the snapshot this connection holds), at the wall clock's time.
 #include "service/DrawService.h"
-#include "service/DrawSnapshot.h"
-#include "service/HttpServer.h"
+#include "service/draws/DrawSnapshot.h"
+#include "service/http/HttpServer.h"
 #include "service/UnixClock.h"
 
 namespace k3::drawd {

@@ -3,7 +3,7 @@
 #include <ostream>
 
 #include "service/DrawRequestHandler.h"
-#include "service/KeySecretFile.h"
+#include "service/protocol/KeySecretFile.h"
 #include "service/UnixClock.h"
 
 namespace k3::drawd {

@@ -8,13 +8,13 @@
 #include <optional>
 #include <string>
 
-#include "service/CallKeys.h"
-#include "service/DrawFeed.h"
+#include "service/protocol/CallKeys.h"
+#include "service/draws/DrawFeed.h"
 #include "service/DrawService.h"
-#include "service/DrawSnapshot.h"
-#include "service/DrawStore.h"
-#include "service/FeederLock.h"
-#include "service/HttpServer.h"
+#include "service/draws/DrawSnapshot.h"
+#include "service/store/DrawStore.h"
+#include "service/store/FeederLock.h"
+#include "service/http/HttpServer.h"
 #include "service/ServeConfig.h"
 #include "service/ServiceLog.h"
 

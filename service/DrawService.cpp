@@ -6,7 +6,7 @@
 #include <filesystem>
 
 #include "data/protocol/UrlEscape.h"
-#include "service/TrendPage.h"
+#include "service/trend/TrendPage.h"
 
 namespace k3::drawd {
 namespace {

@@ -4,19 +4,14 @@
 #include <cstdint>
 #include <string>
 
-#include "service/CallKeys.h"
-#include "service/DrawSnapshot.h"
-#include "service/HttpMessage.h"
-#include "service/HttpRequestParser.h"
-#include "service/ProtocolHandler.h"
-#include "service/ServiceSettings.h"
+#include "service/protocol/CallKeys.h"
+#include "service/draws/DrawSnapshot.h"
+#include "service/http/HttpMessage.h"
+#include "service/http/HttpRequestParser.h"
+#include "service/protocol/ProtocolHandler.h"
+#include "service/protocol/ServiceSettings.h"
 
 namespace k3::drawd {
-
-struct Peer {
-  std::string address;       // the client's IP address
-  std::string localAddress;  // "ip:port" the client reached, for requests without Host
-};
 
 class DrawService {
  public:

@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "service/CommandOptions.h"
-#include "service/DrawFeed.h"
-#include "service/HttpServer.h"
-#include "service/ServiceSettings.h"
+#include "service/draws/DrawFeed.h"
+#include "service/http/HttpServer.h"
+#include "service/protocol/ServiceSettings.h"
 
 namespace k3::drawd {
 

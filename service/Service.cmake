@@ -5,30 +5,30 @@ find_package(OpenSSL REQUIRED)
 
 add_k3_library(service
   SOURCES
-    ${CMAKE_CURRENT_LIST_DIR}/BeijingTime.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/CallKeys.cpp
     ${CMAKE_CURRENT_LIST_DIR}/CommandLine.cpp
     ${CMAKE_CURRENT_LIST_DIR}/CommandOptions.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/Draw.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/DrawCsv.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/DrawFeed.cpp
     ${CMAKE_CURRENT_LIST_DIR}/DrawServer.cpp
     ${CMAKE_CURRENT_LIST_DIR}/DrawService.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/DrawSnapshot.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/DrawStore.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/FeederLock.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/HttpMessage.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/HttpRequestParser.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/HttpServer.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/IssueSchedule.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/KeySecretFile.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/ProtocolHandler.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/ScoreboardTable.cpp
     ${CMAKE_CURRENT_LIST_DIR}/ServeConfig.cpp
     ${CMAKE_CURRENT_LIST_DIR}/ServiceLog.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/TrendCache.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/TrendCharts.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/TrendPage.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/draws/BeijingTime.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/draws/Draw.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/draws/DrawFeed.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/draws/DrawSnapshot.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/draws/IssueSchedule.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/http/HttpMessage.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/http/HttpRequestParser.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/http/HttpServer.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/protocol/CallKeys.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/protocol/KeySecretFile.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/protocol/ProtocolHandler.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/store/DrawCsv.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/store/DrawStore.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/store/FeederLock.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/trend/ScoreboardTable.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/trend/TrendCache.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/trend/TrendCharts.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/trend/TrendPage.cpp
   DEPS k3::protocol k3::json k3::plan k3::core k3::platform k3::text k3::updater_logic k3::release_crypto
     SQLite::SQLite3 OpenSSL::Crypto Threads::Threads)
 

@@ -2,7 +2,7 @@
 
 #include <ostream>
 
-#include "service/BeijingTime.h"
+#include "service/draws/BeijingTime.h"
 #include "service/UnixClock.h"
 
 namespace k3::drawd {

@@ -9,10 +9,10 @@
 #include <sstream>
 #include <thread>
 
-#include "service/BeijingTime.h"
+#include "service/draws/BeijingTime.h"
 #include "service/CommandLine.h"
-#include "service/IssueSchedule.h"
-#include "service/KeySecretFile.h"
+#include "service/draws/IssueSchedule.h"
+#include "service/protocol/KeySecretFile.h"
 #include "service/UnixClock.h"
 #include "tests/service/ServiceTestSupport.h"
 #include "updater/ReleaseSignature.h"

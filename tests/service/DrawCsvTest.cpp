@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "service/DrawCsv.h"
+#include "service/store/DrawCsv.h"
 #include "tests/service/ServiceTestSupport.h"
 
 namespace k3::drawd {

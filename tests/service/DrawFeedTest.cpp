@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "service/DrawFeed.h"
+#include "service/draws/DrawFeed.h"
 #include "tests/service/ServiceTestSupport.h"
 
 namespace k3::drawd {

@@ -3,7 +3,7 @@
 #include <fstream>
 
 #include "service/DrawService.h"
-#include "service/TrendPage.h"
+#include "service/trend/TrendPage.h"
 #include "tests/service/ServiceTestSupport.h"
 
 namespace k3::drawd {

@@ -2,7 +2,7 @@
 
 #include <fstream>
 
-#include "service/DrawStore.h"
+#include "service/store/DrawStore.h"
 #include "tests/service/ServiceTestSupport.h"
 
 namespace k3::drawd {

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "service/HttpRequestParser.h"
+#include "service/http/HttpRequestParser.h"
 
 namespace k3::drawd {
 namespace {

@@ -12,10 +12,10 @@
 #include <thread>
 
 #include "data/DrawFormats.h"
-#include "service/DrawFeed.h"
+#include "service/draws/DrawFeed.h"
 #include "service/DrawRequestHandler.h"
-#include "service/HttpServer.h"
-#include "service/KeySecretFile.h"
+#include "service/http/HttpServer.h"
+#include "service/protocol/KeySecretFile.h"
 #include "tests/service/ServiceTestSupport.h"
 
 namespace k3::drawd {

@@ -4,8 +4,8 @@
 
 #include "data/DrawFormats.h"
 #include "data/protocol/Envelope.h"
-#include "service/IssueSchedule.h"
-#include "service/ProtocolHandler.h"
+#include "service/draws/IssueSchedule.h"
+#include "service/protocol/ProtocolHandler.h"
 #include "tests/service/ServiceTestSupport.h"
 
 namespace k3::drawd {

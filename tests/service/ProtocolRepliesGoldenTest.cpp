@@ -8,8 +8,8 @@
 #include <fstream>
 #include <sstream>
 
-#include "service/IssueSchedule.h"
-#include "service/ProtocolHandler.h"
+#include "service/draws/IssueSchedule.h"
+#include "service/protocol/ProtocolHandler.h"
 #include "tests/service/ServiceTestSupport.h"
 
 namespace k3::drawd {

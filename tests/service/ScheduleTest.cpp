@@ -3,8 +3,8 @@
 #include <cstdlib>
 #include <ctime>
 
-#include "service/BeijingTime.h"
-#include "service/IssueSchedule.h"
+#include "service/draws/BeijingTime.h"
+#include "service/draws/IssueSchedule.h"
 
 namespace k3::drawd {
 namespace {

@@ -17,7 +17,7 @@
 
 #include "data/protocol/Envelope.h"
 #include "data/protocol/UrlEscape.h"
-#include "service/Draw.h"
+#include "service/draws/Draw.h"
 
 namespace k3::drawd::test {
 

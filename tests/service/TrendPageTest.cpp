@@ -4,13 +4,13 @@
 #include <array>
 #include <random>
 
-#include "service/CallKeys.h"
-#include "service/DrawFeed.h"
+#include "service/protocol/CallKeys.h"
+#include "service/draws/DrawFeed.h"
 #include "service/DrawService.h"
-#include "service/DrawSnapshot.h"
-#include "service/TrendCache.h"
-#include "service/TrendCharts.h"
-#include "service/TrendPage.h"
+#include "service/draws/DrawSnapshot.h"
+#include "service/trend/TrendCache.h"
+#include "service/trend/TrendCharts.h"
+#include "service/trend/TrendPage.h"
 #include "tests/service/ServiceTestSupport.h"
 #include "text/Gbk.h"
 
