@@ -7,13 +7,13 @@
 #include <cstdio>
 #include <random>
 
-#include "core/AppInfo.h"
 #include "groupsend/PlanMessages.h"
 #include "plan/BuildPlans.h"
 #include "plan/FormulaNameDispatch.h"
 #include "plan/PlanManager.h"
 #include "plan/PlanReplay.h"
 #include "platform/MessageBoxes.h"
+#include "settings/AppInfo.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "core/IniText.h"
+#include "settings/IniText.h"
 
 namespace {
 

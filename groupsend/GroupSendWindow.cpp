@@ -1,8 +1,5 @@
 #include "groupsend/GroupSendWindow.h"
 
-#include "core/ProfileFile.h"
-#include "core/SettingsFile.h"
-#include "text/GbkLiteral.h"
 #include "groupsend/ChatWindowFinder.h"
 #include "groupsend/DeliveryRecord.h"
 #include "groupsend/PlanBroadcastList.h"
@@ -12,6 +9,9 @@
 #include "platform/FileSystem.h"
 #include "platform/MessageBoxes.h"
 #include "platform/ReplaceFileContents.h"
+#include "settings/ProfileFile.h"
+#include "settings/SettingsFile.h"
+#include "text/GbkLiteral.h"
 
 namespace k3 {
 namespace {

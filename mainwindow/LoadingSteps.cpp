@@ -1,6 +1,5 @@
 #include "mainwindow/LoadingSteps.h"
 
-#include "core/AppInfo.h"
 #include "data/DrawHistory.h"
 #include "data/DrawTable.h"
 #include "data/service/DataServiceClient.h"
@@ -13,6 +12,7 @@
 #include "platform/MessageBoxes.h"
 #include "platform/PlatformServices.h"
 #include "platform/UiToolkit.h"
+#include "settings/AppInfo.h"
 #include "text/GbkLiteral.h"
 
 namespace k3 {

@@ -1,6 +1,5 @@
 #include "mainwindow/MainWindowController.h"
 
-#include "core/SettingsFile.h"
 #include "groupsend/PlanBroadcastList.h"
 #include "mainwindow/LoadingSteps.h"
 #include "mainwindow/MainWindowParts.h"
@@ -9,6 +8,7 @@
 #include "plan/PlanManager.h"
 #include "platform/PlatformServices.h"
 #include "platform/UiToolkit.h"
+#include "settings/SettingsFile.h"
 #include "text/GbkLiteral.h"
 
 namespace k3 {

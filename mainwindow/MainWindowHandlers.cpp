@@ -2,8 +2,6 @@
 
 #include <vector>
 
-#include "core/AppInfo.h"
-#include "core/SettingsFile.h"
 #include "grid/ButtonMatrix.h"
 #include "groupsend/GroupSendControl.h"
 #include "groupsend/PlanBroadcastList.h"
@@ -13,6 +11,8 @@
 #include "platform/Desktop.h"
 #include "platform/FileSystem.h"
 #include "platform/PlatformServices.h"
+#include "settings/AppInfo.h"
+#include "settings/SettingsFile.h"
 #include "text/GbkLiteral.h"
 #include "text/GbkString.h"
 

@@ -37,8 +37,8 @@ bash scripts/build.sh win32 >/dev/null
 # The version the program reports: the build's override, or the one in its sources.
 cache_value() { sed -n "s/^$1:[A-Z]*=//p" "$tree/CMakeCache.txt"; }
 version=$(cache_value K3_VERSION_OVERRIDE)
-[[ -n $version ]] || version=$(sed -n 's/^#define K3_VERSION_TEXT "\([0-9.]*\)"$/\1/p' core/AppInfo.cpp)
-[[ $version =~ ^[0-9]+(\.[0-9]+)*$ ]] || { echo "release: no version found in core/AppInfo.cpp" >&2; exit 1; }
+[[ -n $version ]] || version=$(sed -n 's/^#define K3_VERSION_TEXT "\([0-9.]*\)"$/\1/p' settings/AppInfo.cpp)
+[[ $version =~ ^[0-9]+(\.[0-9]+)*$ ]] || { echo "release: no version found in settings/AppInfo.cpp" >&2; exit 1; }
 init_url=$(cache_value K3_INIT_URL)
 [[ -n $init_url ]] || { echo "release: $tree has no K3_INIT_URL" >&2; exit 1; }
 release_key=$(cache_value K3_RELEASE_PUBLIC_KEY)

@@ -29,7 +29,7 @@ add_k3_library(service
     ${CMAKE_CURRENT_LIST_DIR}/trend/TrendCache.cpp
     ${CMAKE_CURRENT_LIST_DIR}/trend/TrendCharts.cpp
     ${CMAKE_CURRENT_LIST_DIR}/trend/TrendPage.cpp
-  DEPS k3::protocol k3::json k3::plan k3::core k3::platform k3::text k3::updater_logic k3::release_crypto
+  DEPS k3::protocol k3::json k3::plan k3::settings k3::platform k3::text k3::updater_logic k3::release_crypto
     SQLite::SQLite3 OpenSSL::Crypto Threads::Threads)
 
 add_executable(k3drawd ${CMAKE_CURRENT_LIST_DIR}/main.cpp)

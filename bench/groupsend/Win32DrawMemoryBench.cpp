@@ -24,8 +24,7 @@
 #include <string>
 #include <vector>
 
-#include "core/AppInfo.h"
-#include "core/entry/LongLivedObjects.h"
+#include "app/LongLivedObjects.h"
 #include "data/service/DrawSchedule.h"
 #include "grid/ButtonMatrix.h"
 #include "groupsend/GroupSendWindow.h"
@@ -41,6 +40,7 @@
 #include "platform/win32/Win32FileSystem.h"
 #include "platform/win32/Win32Shell.h"
 #include "platform/win32/Win32UiToolkit.h"
+#include "settings/AppInfo.h"
 #include "tests/support/FakeClock.h"
 #include "tests/support/FakeDataService.h"
 #include "tests/support/RecordingMessageBoxes.h"

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "core/AppInfo.h"
+#include "settings/AppInfo.h"
 
 namespace k3::drawd {
 namespace {

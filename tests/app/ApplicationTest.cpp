@@ -4,8 +4,8 @@
 
 #include <functional>
 
-#include "core/entry/Application.h"
-#include "core/entry/LongLivedObjects.h"
+#include "app/Application.h"
+#include "app/LongLivedObjects.h"
 #include "data/service/InitConfig.h"
 #include "plan/PlanManager.h"
 #include "tests/support/FakeClipboard.h"

@@ -6,7 +6,6 @@
 #include <string>
 #include <vector>
 
-#include "core/ProfileFile.h"
 #include "groupsend/ChatWindow.h"
 #include "groupsend/ChatWindowFinder.h"
 #include "groupsend/DeliveryRecord.h"
@@ -15,6 +14,7 @@
 #include "groupsend/PlanMessages.h"
 #include "plan/FormulaNameDispatch.h"
 #include "plan/PlanManager.h"
+#include "settings/ProfileFile.h"
 #include "tests/support/FakeClock.h"
 #include "tests/support/FakeDesktopWindows.h"
 #include "tests/support/FakeFileSystem.h"

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Every #include between the program's folders points down: a folder includes only folders on
 # a lower floor, never one on its own floor or above.  The programs on top (service, tools,
-# tests, benchmarks, fuzz targets, the Windows entry in core/entry) may include anything.
+# tests, benchmarks, fuzz targets, the composition root and Windows entry in app/) may include anything.
 #   include-layers.sh SOURCE-ROOT
 set -euo pipefail
 root=${1:?usage: include-layers.sh SOURCE-ROOT}
@@ -17,16 +17,16 @@ git ls-files -- '*.h' '*.cpp' '*.inc' '*.in' |
       floor["platform"] = 1
       floor["platform/http"] = 2
       floor["platform/posix"] = 3; floor["platform/win32"] = 3
-      floor["core"] = 4; floor["data"] = 4; floor["grid"] = 4; floor["updater"] = 4
+      floor["settings"] = 4; floor["data"] = 4; floor["grid"] = 4; floor["updater"] = 4
       floor["plan"] = 5
       floor["groupsend"] = 6
       floor["mainwindow"] = 7
-      floor["core/entry"] = 8
+      floor["app"] = 8
     }
     # The folder a source file or an include belongs to.
     function folder(path,   parts) {
       split(path, parts, "/")
-      if ((parts[1] == "platform" && parts[2] ~ /^(http|posix|win32)$/) || (parts[1] == "core" && parts[2] == "entry"))
+      if ((parts[1] == "platform" && parts[2] ~ /^(http|posix|win32)$/))
         return parts[1] "/" parts[2]
       return parts[1]
     }

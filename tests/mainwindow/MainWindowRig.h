@@ -9,9 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "core/AppInfo.h"
-#include "core/SettingsFile.h"
-#include "core/entry/LongLivedObjects.h"
+#include "app/LongLivedObjects.h"
 #include "data/service/DrawSchedule.h"
 #include "data/service/InitConfig.h"
 #include "groupsend/GroupSendControl.h"
@@ -22,6 +20,8 @@
 #include "plan/PlanManager.h"
 #include "platform/PlatformServices.h"
 #include "platform/UpdaterLauncher.h"
+#include "settings/AppInfo.h"
+#include "settings/SettingsFile.h"
 #include "tests/support/FakeClipboard.h"
 #include "tests/support/FakeClock.h"
 #include "tests/support/FakeDataService.h"

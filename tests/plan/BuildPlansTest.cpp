@@ -1,11 +1,11 @@
 #include <gtest/gtest.h>
 
-#include "core/AppInfo.h"
-#include "text/GbkLiteral.h"
 #include "plan/BuildPlans.h"
 #include "plan/FormulaNameDispatch.h"
 #include "plan/PlanManager.h"
+#include "settings/AppInfo.h"
 #include "tests/support/RecordingMessageBoxes.h"
+#include "text/GbkLiteral.h"
 
 namespace k3 {
 namespace {

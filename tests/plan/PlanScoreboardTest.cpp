@@ -4,12 +4,12 @@
 #include <array>
 #include <random>
 
-#include "core/AppInfo.h"
 #include "plan/BuildPlans.h"
 #include "plan/FormulaNameDispatch.h"
 #include "plan/PlanManager.h"
 #include "plan/PlanReplay.h"
 #include "plan/PlanScoreboard.h"
+#include "settings/AppInfo.h"
 #include "tests/support/RecordingMessageBoxes.h"
 #include "text/GbkLiteral.h"
 #include "text/GbkString.h"

@@ -1,10 +1,10 @@
 #include <gtest/gtest.h>
 
-#include "core/AppInfo.h"
-#include "text/GbkLiteral.h"
 #include "plan/PlannerConfigParser.h"
 #include "plan/WrappingJoiner.h"
+#include "settings/AppInfo.h"
 #include "tests/support/RecordingMessageBoxes.h"
+#include "text/GbkLiteral.h"
 
 namespace k3 {
 namespace {

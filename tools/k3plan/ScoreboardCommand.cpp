@@ -8,11 +8,11 @@
 #include <optional>
 #include <sstream>
 
-#include "core/AppInfo.h"
 #include "plan/IssueOrder.h"
 #include "plan/PlanScoreboard.h"
 #include "service/store/DrawCsv.h"
 #include "service/trend/TrendCache.h"
+#include "settings/AppInfo.h"
 #include "text/Gbk.h"
 #include "text/GbkLiteral.h"
 #include "tools/k3plan/DrawLines.h"

@@ -8,14 +8,14 @@
 #include <string>
 #include <vector>
 
-#include "core/AppInfo.h"
-#include "text/Gbk.h"
 #include "groupsend/PlanMessages.h"
 #include "plan/BuildPlans.h"
 #include "plan/FormulaNameDispatch.h"
 #include "plan/PlanManager.h"
 #include "plan/PlanReplay.h"
 #include "platform/posix/ConsoleMessageBoxes.h"
+#include "settings/AppInfo.h"
+#include "text/Gbk.h"
 #include "tools/k3plan/DrawLines.h"
 #include "tools/k3plan/InputFile.h"
 #include "tools/k3plan/ScoreboardCommand.h"

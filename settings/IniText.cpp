@@ -1,4 +1,4 @@
-#include "core/IniText.h"
+#include "settings/IniText.h"
 
 #include "text/GbkString.h"
 

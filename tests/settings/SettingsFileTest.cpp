@@ -2,10 +2,10 @@
 // defaults for whatever is missing, and nothing else in the file lost.
 #include <gtest/gtest.h>
 
-#include "core/ProfileFile.h"
-#include "core/SettingsFile.h"
-#include "text/GbkLiteral.h"
+#include "settings/ProfileFile.h"
+#include "settings/SettingsFile.h"
 #include "tests/support/FakeFileSystem.h"
+#include "text/GbkLiteral.h"
 
 namespace k3 {
 namespace {

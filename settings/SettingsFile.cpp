@@ -1,6 +1,6 @@
-#include "core/SettingsFile.h"
+#include "settings/SettingsFile.h"
 
-#include "core/ProfileFile.h"
+#include "settings/ProfileFile.h"
 #include "text/GbkLiteral.h"
 
 namespace k3 {

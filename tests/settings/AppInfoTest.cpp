@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "core/AppInfo.h"
+#include "settings/AppInfo.h"
 #include "text/GbkLiteral.h"
 
 namespace k3 {

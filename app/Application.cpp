@@ -1,14 +1,14 @@
-#include "core/entry/Application.h"
+#include "app/Application.h"
 
 #include <cstdlib>
 
-#include "core/AppInfo.h"
-#include "core/entry/LongLivedObjects.h"
+#include "app/LongLivedObjects.h"
 #include "mainwindow/MainWindowHandlers.h"
 #include "plan/FormulaNameDispatch.h"
 #include "platform/FileSystem.h"
 #include "platform/UiToolkit.h"
 #include "platform/WindowDesign.h"
+#include "settings/AppInfo.h"
 #include "text/GbkLiteral.h"
 
 namespace k3 {

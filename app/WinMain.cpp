@@ -5,8 +5,7 @@
 #include <cstdlib>
 #include <memory>
 
-#include "core/AppInfo.h"
-#include "core/entry/Application.h"
+#include "app/Application.h"
 #include "platform/win32/WideText.h"
 #include "platform/win32/Win32Clipboard.h"
 #include "platform/win32/Win32Clock.h"
@@ -16,6 +15,7 @@
 #include "platform/win32/Win32MessageBoxes.h"
 #include "platform/win32/Win32Shell.h"
 #include "platform/win32/Win32UiToolkit.h"
+#include "settings/AppInfo.h"
 #include "updater/Win32UpdaterLauncher.h"
 
 int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {

@@ -2,9 +2,9 @@
 // The update hand-off of a platform that carries no updater program (the in-memory
 // platform of the tests): it tells the user where the new version is, and the program then
 // ends as it would after starting the updater.
+#include "platform/MessageBoxes.h"
 #include "platform/UpdaterLauncher.h"
 #include "text/GbkLiteral.h"
-#include "platform/MessageBoxes.h"
 
 namespace k3 {
 

@@ -1,4 +1,4 @@
-#include "core/AppInfo.h"
+#include "settings/AppInfo.h"
 
 #include "text/GbkLiteral.h"
 

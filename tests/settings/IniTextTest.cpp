@@ -5,7 +5,7 @@
 #include <optional>
 #include <string>
 
-#include "core/IniText.h"
+#include "settings/IniText.h"
 #include "text/GbkLiteral.h"
 
 namespace k3 {

@@ -4,11 +4,11 @@
 #include <string>
 #include <vector>
 
-#include "core/AppInfo.h"
-#include "core/UpdateOffer.h"
+#include "mainwindow/UpdateOffer.h"
 #include "platform/UpdaterLauncher.h"
-#include "text/GbkLiteral.h"
+#include "settings/AppInfo.h"
 #include "tests/support/RecordingMessageBoxes.h"
+#include "text/GbkLiteral.h"
 
 namespace k3 {
 namespace {

@@ -1,10 +1,10 @@
-#include "core/ProfileFile.h"
+#include "settings/ProfileFile.h"
 
 #include <optional>
 
-#include "core/IniText.h"
 #include "platform/FileSystem.h"
 #include "platform/ReplaceFileContents.h"
+#include "settings/IniText.h"
 
 namespace k3 {
 

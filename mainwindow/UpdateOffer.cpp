@@ -1,11 +1,11 @@
-#include "core/UpdateOffer.h"
+#include "mainwindow/UpdateOffer.h"
 
 #include <charconv>
 
-#include "core/AppInfo.h"
 #include "platform/DownloadAddress.h"
 #include "platform/MessageBoxes.h"
 #include "platform/UpdaterLauncher.h"
+#include "settings/AppInfo.h"
 #include "text/GbkLiteral.h"
 
 namespace k3 {
