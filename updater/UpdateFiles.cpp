@@ -6,8 +6,8 @@
 #include <iterator>
 #include <string_view>
 
-#include "platform/win32/WideText.h"
-#include "platform/win32/Win32FileSystem.h"
+#include "platform/win32/base/WideText.h"
+#include "platform/win32/system/Win32FileSystem.h"
 
 namespace k3 {
 namespace {

@@ -8,8 +8,8 @@
 #include <string>
 
 #include "platform/ReleaseCrypto.h"
-#include "platform/win32/Win32Error.h"
-#include "platform/win32/Win32Owners.h"
+#include "platform/win32/base/Win32Error.h"
+#include "platform/win32/base/Win32Owners.h"
 #include "updater/DownloadCheck.h"
 #include "updater/ReleaseSignature.h"
 

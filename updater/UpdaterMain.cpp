@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/win32/WideText.h"
-#include "platform/win32/Win32MessageBoxes.h"
-#include "platform/win32/Win32Owners.h"
+#include "platform/win32/base/WideText.h"
+#include "platform/win32/base/Win32Owners.h"
+#include "platform/win32/ui/Win32MessageBoxes.h"
 #include "updater/UpdateFiles.h"
 #include "updater/UpdaterArguments.h"
 #include "updater/UpdaterTexts.h"

@@ -6,10 +6,10 @@
 #include <utility>
 
 #include "platform/WindowDesign.h"
-#include "platform/win32/WideText.h"
-#include "platform/win32/Win32Controls.h"
-#include "platform/win32/Win32Error.h"
-#include "platform/win32/Win32WindowClass.h"
+#include "platform/win32/base/WideText.h"
+#include "platform/win32/base/Win32Error.h"
+#include "platform/win32/base/Win32WindowClass.h"
+#include "platform/win32/ui/Win32Controls.h"
 #include "text/GbkLiteral.h"
 #include "updater/ReleasePublicKey.h"
 #include "updater/UpdaterTexts.h"

@@ -10,8 +10,8 @@
 #include <string>
 #include <thread>
 
-#include "platform/win32/Win32Fonts.h"
-#include "platform/win32/Win32MessageBoxes.h"
+#include "platform/win32/ui/Win32Fonts.h"
+#include "platform/win32/ui/Win32MessageBoxes.h"
 #include "updater/UpdateFiles.h"
 #include "updater/UpdateFlow.h"
 #include "updater/UpdaterArguments.h"

@@ -5,9 +5,9 @@
 #include <shellapi.h>
 
 #include "platform/MessageBoxes.h"
-#include "platform/win32/Win32Error.h"
-#include "platform/win32/Win32FileSystem.h"
-#include "platform/win32/Win32Owners.h"
+#include "platform/win32/base/Win32Error.h"
+#include "platform/win32/base/Win32Owners.h"
+#include "platform/win32/system/Win32FileSystem.h"
 #include "text/GbkLiteral.h"
 #include "updater/UpdaterCommandLine.h"
 

@@ -10,9 +10,9 @@
 #include "platform/HttpText.h"
 #include "platform/http/ContentDecoding.h"
 #include "platform/http/HttpRedirects.h"
-#include "platform/win32/WideText.h"
-#include "platform/win32/Win32Error.h"
-#include "platform/win32/WinHttpSession.h"
+#include "platform/win32/base/WideText.h"
+#include "platform/win32/base/Win32Error.h"
+#include "platform/win32/net/WinHttpSession.h"
 #include "updater/ResumeReply.h"
 #include "updater/SpeedLimiter.h"
 

@@ -10,7 +10,7 @@
 #include <optional>
 #include <string>
 
-#include "platform/win32/Win32Owners.h"
+#include "platform/win32/base/Win32Owners.h"
 #include "updater/UpdateSteps.h"
 
 namespace k3 {

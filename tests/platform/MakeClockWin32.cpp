@@ -2,7 +2,7 @@
 
 #include <string_view>
 
-#include "platform/win32/Win32Clock.h"
+#include "platform/win32/system/Win32Clock.h"
 #include "tests/platform/MakeClock.h"
 
 namespace k3::test {

@@ -1,4 +1,4 @@
-#include "platform/win32/Win32FileSystem.h"
+#include "platform/win32/system/Win32FileSystem.h"
 #include "tests/platform/MakeFileSystem.h"
 
 namespace k3::test {

@@ -1,4 +1,4 @@
-#include "platform/win32/Win32HttpClient.h"
+#include "platform/win32/net/Win32HttpClient.h"
 #include "tests/platform/MakeHttpClient.h"
 
 namespace k3::test {

@@ -3,9 +3,9 @@
 
 #include <string>
 
+#include "platform/win32/clipboard/Win32Clipboard.h"
+#include "platform/win32/desktop/Win32Shell.h"
 #include "text/GbkLiteral.h"
-#include "platform/win32/Win32Clipboard.h"
-#include "platform/win32/Win32Shell.h"
 
 namespace k3 {
 namespace {

@@ -13,9 +13,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/win32/Win32BmpFile.h"
-#include "platform/win32/Win32DesktopWindows.h"
-#include "platform/win32/Win32UiToolkit.h"
+#include "platform/win32/clipboard/Win32BmpFile.h"
+#include "platform/win32/desktop/Win32DesktopWindows.h"
+#include "platform/win32/ui/Win32UiToolkit.h"
 #include "text/AsciiCase.h"
 #include "text/GbkLiteral.h"
 

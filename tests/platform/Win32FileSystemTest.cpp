@@ -5,10 +5,10 @@
 
 #include <filesystem>
 
-#include "text/GbkLiteral.h"
 #include "platform/ReplaceFileContents.h"
-#include "platform/win32/Win32FileSystem.h"
+#include "platform/win32/system/Win32FileSystem.h"
 #include "tests/platform/TempFolder.h"
+#include "text/GbkLiteral.h"
 
 namespace k3::test {
 namespace {

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/win32/Win32UiToolkit.h"
+#include "platform/win32/ui/Win32UiToolkit.h"
 #include "text/Gbk.h"
 #include "text/GbkLiteral.h"
 

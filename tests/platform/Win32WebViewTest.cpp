@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/win32/WideText.h"
-#include "platform/win32/Win32WebBrowserHost.h"
-#include "platform/win32/Win32WebLink.h"
-#include "platform/win32/Win32WebView.h"
+#include "platform/win32/base/WideText.h"
+#include "platform/win32/web/Win32WebBrowserHost.h"
+#include "platform/win32/web/Win32WebLink.h"
+#include "platform/win32/web/Win32WebView.h"
 #include "tests/platform/TestHttpServer.h"
 
 namespace k3 {

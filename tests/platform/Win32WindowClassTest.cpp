@@ -6,7 +6,7 @@
 
 #include <vector>
 
-#include "platform/win32/Win32WindowClass.h"
+#include "platform/win32/base/Win32WindowClass.h"
 
 namespace k3 {
 namespace {

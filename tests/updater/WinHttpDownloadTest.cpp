@@ -6,8 +6,8 @@
 #include <chrono>
 #include <thread>
 
-#include "platform/win32/Win32Error.h"
-#include "platform/win32/Win32Owners.h"
+#include "platform/win32/base/Win32Error.h"
+#include "platform/win32/base/Win32Owners.h"
 #include "tests/platform/TempFolder.h"
 #include "tests/platform/TestHttpServer.h"
 #include "tests/updater/StartedRecord.h"

@@ -2,7 +2,7 @@
 
 #include <cstdlib>
 
-#include "platform/win32/Win32Owners.h"
+#include "platform/win32/base/Win32Owners.h"
 
 namespace chatfixture {
 namespace {

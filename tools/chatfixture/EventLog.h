@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/win32/Win32Owners.h"
+#include "platform/win32/base/Win32Owners.h"
 
 namespace chatfixture {
 

@@ -15,7 +15,7 @@
 #include <optional>
 #include <string>
 
-#include "platform/win32/Win32Owners.h"
+#include "platform/win32/base/Win32Owners.h"
 #include "tools/chatfixture/EventLog.h"
 #include "tools/chatfixture/InputBox.h"
 

@@ -8,10 +8,10 @@
 #include <string>
 
 #include "SampleWindows.h"
-#include "platform/win32/WideText.h"
-#include "platform/win32/Win32MessageBoxes.h"
-#include "platform/win32/Win32Owners.h"
-#include "platform/win32/Win32UiToolkit.h"
+#include "platform/win32/base/WideText.h"
+#include "platform/win32/base/Win32Owners.h"
+#include "platform/win32/ui/Win32MessageBoxes.h"
+#include "platform/win32/ui/Win32UiToolkit.h"
 
 namespace {
 

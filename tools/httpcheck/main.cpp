@@ -28,9 +28,9 @@
 #include "data/service/DataServiceClient.h"
 #include "data/service/DrawSchedule.h"
 #include "data/service/ServerClock.h"
-#include "platform/win32/WideText.h"
-#include "platform/win32/Win32Clock.h"
-#include "platform/win32/Win32HttpClient.h"
+#include "platform/win32/base/WideText.h"
+#include "platform/win32/net/Win32HttpClient.h"
+#include "platform/win32/system/Win32Clock.h"
 #include "text/Gbk.h"
 
 namespace {

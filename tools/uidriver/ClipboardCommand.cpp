@@ -5,7 +5,7 @@
 #include "Arguments.h"
 #include "Command.h"
 #include "Console.h"
-#include "platform/win32/Win32Owners.h"
+#include "platform/win32/base/Win32Owners.h"
 
 namespace uidriver {
 namespace {

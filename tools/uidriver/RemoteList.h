@@ -7,7 +7,7 @@
 #include <memory>
 #include <string>
 
-#include "platform/win32/Win32Owners.h"
+#include "platform/win32/base/Win32Owners.h"
 
 namespace uidriver {
 
