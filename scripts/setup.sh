@@ -5,7 +5,7 @@ set -euo pipefail
 
 packages=(
   build-essential g++ clang cmake ninja-build
-  libsqlite3-dev libssl-dev googletest libgtest-dev libbenchmark-dev nlohmann-json3-dev
+  libsqlite3-dev libpq-dev libssl-dev googletest libgtest-dev libbenchmark-dev nlohmann-json3-dev
   g++-mingw-w64-x86-64 g++-mingw-w64-i686
   # `wine` is the launcher that CTest uses as the emulator; wine64 is the 64-bit loader.
   wine wine64 xvfb xauth imagemagick fonts-wqy-microhei curl
@@ -15,6 +15,8 @@ packages=(
   zlib1g-dev libz-mingw-w64-dev
   # The https end-to-end test: nginx in front of two k3drawd, with certificates it makes.
   nginx openssl
+  # The draw service's shared store: the tests start a throwaway PostgreSQL server.
+  postgresql
   # The release zip is written by a short Python script (fixed dates and order).
   python3
 )

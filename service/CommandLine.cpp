@@ -186,16 +186,20 @@ int removeCommand(const CommandArgs& args, std::ostream& out, std::ostream& err,
   }
   const std::string database = args.db.value_or(kDefaultDatabase);
   std::error_code ec;
-  if (!std::filesystem::exists(database, ec)) {
+  if (!DrawStore::isPostgresUri(database) && !std::filesystem::exists(database, ec)) {
     err << "k3drawd remove: no database " << database << "\n";
     return 1;
   }
   auto store = openStore(args, err);
   if (!store) return 1;
   const auto draw = store->find(prefix, static_cast<int>(*issue));
+  if (!draw && !store->lastError().empty()) {
+    err << "k3drawd remove: " << store->lastError() << "\n";
+    return 1;
+  }
   if (!draw) {
-    err << "k3drawd remove: no draw " << prefix << "-" << issueText(static_cast<int>(*issue)) << " in " << database
-        << "\n";
+    err << "k3drawd remove: no draw " << prefix << "-" << issueText(static_cast<int>(*issue)) << " in "
+        << DrawStore::displayName(database) << "\n";
     return 1;
   }
   out << "removing " << draw->prefix << "-" << draw->issueText() << " " << draw->drawTime << " " << draw->numbersText()
@@ -238,8 +242,11 @@ int exportCommand(const CommandArgs& args, std::ostream& out, std::ostream& err,
 std::vector<CommandDefinition> makeCommands() {
   const ServiceSettings settings;
   const ServerLimits limits;
-  const OptionDefinition db{"--db", "PATH", &CommandArgs::db,
-                            "SQLite database (default " + std::string(kDefaultDatabase) + ")"};
+  const OptionDefinition db{"--db", "PATH|URI", &CommandArgs::db,
+                            "SQLite database file (default " + std::string(kDefaultDatabase) +
+                                "), or a PostgreSQL database:\n"
+                                "postgresql://USER@HOST:PORT/DBNAME (the PG* environment variables\n"
+                                "fill in what it leaves out)"};
   const OptionDefinition allowFuture{"--allow-future", "", &CommandArgs::allowFuture,
                                      "take draws whose time has not come yet"};
   return {

@@ -4,6 +4,7 @@
 
 #include "service/DrawRequestHandler.h"
 #include "service/protocol/KeySecretFile.h"
+#include "service/store/PostgresDrawStore.h"
 #include "service/UnixClock.h"
 
 namespace k3::drawd {
@@ -55,7 +56,8 @@ bool DrawServer::listenOnAll(std::ostream& err) {
 }
 
 bool DrawServer::takeFeederLock(std::ostream& err) {
-  if (config_.feed.mode == SimulationMode::kOff) return true;
+  // A PostgreSQL database's feeder lock is the database's own, taken once it is open.
+  if (config_.feed.mode == SimulationMode::kOff || DrawStore::isPostgresUri(config_.database)) return true;
   std::string error;
   feederLock_ = FeederLock::acquire(config_.database, error);
   if (!feederLock_) err << "k3drawd serve: " << error << "\n";
@@ -64,9 +66,22 @@ bool DrawServer::takeFeederLock(std::ostream& err) {
 
 bool DrawServer::openDatabase(std::ostream& err) {
   std::string error;
-  store_ = DrawStore::open(config_.database, error);
-  if (!store_) err << "k3drawd: " << error << "\n";
-  return store_ != nullptr;
+  if (!DrawStore::isPostgresUri(config_.database)) {
+    store_ = DrawStore::open(config_.database, error);
+    if (!store_) err << "k3drawd: " << error << "\n";
+    return store_ != nullptr;
+  }
+  auto store = PostgresDrawStore::open(config_.database, false, error);
+  if (!store) {
+    err << "k3drawd: " << error << "\n";
+    return false;
+  }
+  if (config_.feed.mode != SimulationMode::kOff && !store->takeFeederLock(error)) {
+    err << "k3drawd serve: " << error << "\n";
+    return false;
+  }
+  store_ = std::move(store);
+  return true;
 }
 
 bool DrawServer::prepareFeed(std::ostream& err) {
@@ -104,7 +119,7 @@ void DrawServer::logStarted() {
                            : feed.mode == SimulationMode::kAccelerated
                                ? "simulating a draw every " + std::to_string(feed.drawEverySeconds) + " s"
                                : std::string("serving stored draws only");
-  log_("listening on" + listening + " (" + mode + ", database " + config_.database + ", " +
+  log_("listening on" + listening + " (" + mode + ", database " + DrawStore::displayName(config_.database) + ", " +
        std::to_string(config_.threads) + " threads)");
   const std::string defaultVersion = ServiceSettings{}.announcedVersion;
   if (!config_.settings.releasePath.empty() && config_.settings.announcedVersion == defaultVersion) {

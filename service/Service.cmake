@@ -2,6 +2,7 @@
 find_package(SQLite3 REQUIRED)
 find_package(Threads REQUIRED)
 find_package(OpenSSL REQUIRED)
+find_package(PostgreSQL REQUIRED)
 
 add_k3_library(service
   SOURCES
@@ -25,12 +26,14 @@ add_k3_library(service
     ${CMAKE_CURRENT_LIST_DIR}/store/DrawCsv.cpp
     ${CMAKE_CURRENT_LIST_DIR}/store/DrawStore.cpp
     ${CMAKE_CURRENT_LIST_DIR}/store/FeederLock.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/store/PostgresDrawStore.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/store/SqliteDrawStore.cpp
     ${CMAKE_CURRENT_LIST_DIR}/trend/ScoreboardTable.cpp
     ${CMAKE_CURRENT_LIST_DIR}/trend/TrendCache.cpp
     ${CMAKE_CURRENT_LIST_DIR}/trend/TrendCharts.cpp
     ${CMAKE_CURRENT_LIST_DIR}/trend/TrendPage.cpp
   DEPS k3::protocol k3::json k3::plan k3::settings k3::platform k3::text k3::updater_logic k3::release_crypto
-    SQLite::SQLite3 OpenSSL::Crypto Threads::Threads)
+    SQLite::SQLite3 PostgreSQL::PostgreSQL OpenSSL::Crypto Threads::Threads)
 
 add_executable(k3drawd ${CMAKE_CURRENT_LIST_DIR}/main.cpp)
 target_link_libraries(k3drawd PRIVATE k3::service)

@@ -46,9 +46,12 @@ Draw DrawFeed::makeDraw(const IssueSlot& slot, std::int64_t drawUnix) {
 bool DrawFeed::store(const std::vector<Draw>& draws) {
   if (draws.empty()) return true;
   if (!store_.putAll(draws, DrawSource::kSimulated)) {
-    if (log_) log_("cannot store simulated draws: " + store_.lastError());
+    // Said once: the draws stay pending and every step tries again.
+    if (log_ && !storeFailing_) log_("cannot store simulated draws (kept until it works): " + store_.lastError());
+    storeFailing_ = true;
     return false;
   }
+  storeFailing_ = false;
   if (log_ && draws.size() <= 3) {
     for (const Draw& draw : draws) log_("draw " + draw.prefix + "-" + draw.issueText() + " " + draw.numbersText());
   } else if (log_) {
@@ -88,7 +91,10 @@ bool DrawFeed::prepare(std::int64_t nowUnix, std::string& error) {
     return false;
   }
   dataVersion_ = store_.dataVersion();
-  publish();
+  if (!publish()) {
+    error = "cannot read the stored draws: " + store_.lastError();
+    return false;
+  }
   return true;
 }
 
@@ -114,13 +120,35 @@ void DrawFeed::step(std::int64_t nowUnix) {
     // After a long pause the timetable starts again from now.
     if (nowUnix >= nextDue_) nextDue_ = nowUnix + options_.drawEverySeconds;
   }
-  bool changed = !draws.empty() && store(draws);
+  // Draws that could not be stored are kept, in order, and written with the next ones once the
+  // store takes them again: the history has no holes, and the dice are the ones announced.
+  pending_.insert(pending_.end(), draws.begin(), draws.end());
+  bool changed = false;
+  if (!pending_.empty() && store(pending_)) {
+    pending_.clear();
+    changed = true;
+  }
   const std::int64_t version = store_.dataVersion();
+  if (version < 0) {
+    // The snapshot stays as it is: requests are answered from it meanwhile.
+    if (log_ && !stale_) {
+      log_("database unreachable (" + store_.lastError() +
+           "); answering from the draws read before until it is back, retrying");
+    }
+    stale_ = true;
+    return;
+  }
+  if (stale_) {
+    stale_ = false;
+    if (log_) log_("database reachable again; reading the draws again");
+    changed = true;
+  }
   if (version != dataVersion_) {
     dataVersion_ = version;
     changed = true;
   }
-  if (changed) publish();
+  // A read that fails leaves the snapshot and is tried again on the next step.
+  if (changed && !publish()) dataVersion_ = -2;
 }
 
 std::optional<std::int64_t> DrawFeed::nextDueUnix() const {
@@ -130,8 +158,9 @@ std::optional<std::int64_t> DrawFeed::nextDueUnix() const {
   return std::nullopt;
 }
 
-void DrawFeed::publish() {
+bool DrawFeed::publish() {
   std::vector<Draw> recent = store_.newest(kMaxRecentDraws);
+  if (!store_.lastError().empty()) return false;
   std::optional<NextDraw> next;
   if (options_.mode == SimulationMode::kAccelerated && lastSlot_) {
     const IssueSlot following = nextSlot(*lastSlot_);
@@ -143,6 +172,7 @@ void DrawFeed::publish() {
   const std::vector<Draw> history = store_.all();
   if (history.size() >= recent.size()) trend_.update(history);
   board_.publish(makeSnapshot(std::move(recent), std::move(next), trend_.stats()));
+  return true;
 }
 
 void DrawFeed::start() {

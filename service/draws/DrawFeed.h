@@ -54,6 +54,8 @@ class DrawFeed {
   // Back-fills the history due at `nowUnix` and publishes it.  False when the store fails.
   bool prepare(std::int64_t nowUnix, std::string& error);
   // Makes the draws due by `nowUnix`, picks up outside changes and publishes when anything changed.
+  // While the store cannot be reached the published draws stay, and the draws made are kept
+  // until it takes them.
   void step(std::int64_t nowUnix);
   // The next moment `step` has work: the next simulated draw (Unix seconds), if any.
   std::optional<std::int64_t> nextDueUnix() const;
@@ -65,7 +67,7 @@ class DrawFeed {
  private:
   Draw makeDraw(const IssueSlot& slot, std::int64_t drawUnix);
   bool store(const std::vector<Draw>& draws);
-  void publish();
+  bool publish();
   void run();
 
   DrawStore& store_;
@@ -76,6 +78,9 @@ class DrawFeed {
   std::optional<IssueSlot> lastSlot_;  // the newest simulated slot
   std::int64_t nextDue_ = 0;           // kAccelerated: when the next draw is made
   std::int64_t dataVersion_ = -1;
+  std::vector<Draw> pending_;  // made but not yet stored (the store was unreachable)
+  bool storeFailing_ = false;
+  bool stale_ = false;  // the store is unreachable: the snapshot may be behind
   TrendCache trend_;  // brought up to date on each publish, so requests never count
 
   std::thread thread_;

@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <thread>
+
 #include "service/draws/DrawFeed.h"
-#include "tests/service/ServiceTestSupport.h"
+#include "tests/service/StoreTestSupport.h"
 
 namespace k3::drawd {
 namespace {
@@ -10,9 +13,14 @@ using test::makeDraw;
 
 std::int64_t beijing(int y, int mo, int d, int h, int mi, int s = 0) { return unixFromBeijing({{y, mo, d}, h, mi, s}); }
 
-class DrawFeedTest : public ::testing::Test {
+// On each store; the tests that need several databases use SQLite files.
+class DrawFeedTest : public ::testing::TestWithParam<test::StoreKind> {
  protected:
-  std::unique_ptr<DrawStore> open(const std::string& name = "draws.db") {
+  std::unique_ptr<DrawStore> open() {
+    if (!store_) store_ = std::make_unique<test::TestStore>(GetParam(), dir_);
+    return store_->open();
+  }
+  std::unique_ptr<DrawStore> openFile(const std::string& name) {
     std::string error;
     auto store = DrawStore::open(dir_.file(name), error);
     EXPECT_TRUE(store) << error;
@@ -31,10 +39,11 @@ class DrawFeedTest : public ::testing::Test {
     return options;
   }
   test::TempDir dir_;
+  std::unique_ptr<test::TestStore> store_;
   DrawBoard board_;
 };
 
-TEST_F(DrawFeedTest, ScheduleBackFillsYesterdayAndTodaySoFar) {
+TEST_P(DrawFeedTest, ScheduleBackFillsYesterdayAndTodaySoFar) {
   auto store = open();
   DrawFeed feed(*store, board_, seeded(SimulationMode::kSchedule));
   const auto snapshot = prepared(feed, beijing(2026, 12, 11, 15, 25));
@@ -50,7 +59,7 @@ TEST_F(DrawFeedTest, ScheduleBackFillsYesterdayAndTodaySoFar) {
   }
 }
 
-TEST_F(DrawFeedTest, BeforeTheFirstDrawYesterdayAloneIsAFullHistory) {
+TEST_P(DrawFeedTest, BeforeTheFirstDrawYesterdayAloneIsAFullHistory) {
   auto store = open();
   DrawFeed feed(*store, board_, seeded(SimulationMode::kSchedule));
   const auto snapshot = prepared(feed, beijing(2026, 12, 11, 7, 0));
@@ -61,7 +70,7 @@ TEST_F(DrawFeedTest, BeforeTheFirstDrawYesterdayAloneIsAFullHistory) {
 }
 
 TEST_F(DrawFeedTest, SameSeedSameDicePerIssueWhenEverMade) {
-  auto first = open("a.db"), second = open("b.db"), other = open("c.db");
+  auto first = openFile("a.db"), second = openFile("b.db"), other = openFile("c.db");
   DrawBoard secondBoard, otherBoard;
   DrawFeed early(*first, board_, seeded(SimulationMode::kSchedule, 42));
   DrawFeed late(*second, secondBoard, seeded(SimulationMode::kSchedule, 42));
@@ -75,7 +84,7 @@ TEST_F(DrawFeedTest, SameSeedSameDicePerIssueWhenEverMade) {
   EXPECT_NE(first->newest(50), other->newest(50));
 }
 
-TEST_F(DrawFeedTest, StepMakesEachDrawOnItsSecondAcrossMidnight) {
+TEST_P(DrawFeedTest, StepMakesEachDrawOnItsSecondAcrossMidnight) {
   auto store = open();
   DrawFeed feed(*store, board_, seeded(SimulationMode::kSchedule));
   prepared(feed, beijing(2026, 12, 11, 22, 5));
@@ -92,7 +101,7 @@ TEST_F(DrawFeedTest, StepMakesEachDrawOnItsSecondAcrossMidnight) {
             "2026-12-12 09:00:00");
 }
 
-TEST_F(DrawFeedTest, OfficialResultsWinOverTheSimulator) {
+TEST_P(DrawFeedTest, OfficialResultsWinOverTheSimulator) {
   auto store = open();
   ASSERT_TRUE(store->put(makeDraw("20261211", 42, {2, 5, 6}), DrawSource::kOfficial));
   DrawFeed feed(*store, board_, seeded(SimulationMode::kSchedule));
@@ -102,7 +111,7 @@ TEST_F(DrawFeedTest, OfficialResultsWinOverTheSimulator) {
   EXPECT_EQ(board_.current()->recent.front().dice, (std::array<int, 3>{2, 5, 6}));
 }
 
-TEST_F(DrawFeedTest, PicksUpResultsAddedByAnotherProcess) {
+TEST_P(DrawFeedTest, PicksUpResultsAddedByAnotherProcess) {
   auto store = open();
   DrawFeed feed(*store, board_, seeded(SimulationMode::kOff));
   const auto empty = prepared(feed, beijing(2026, 12, 11, 15, 25));
@@ -112,14 +121,18 @@ TEST_F(DrawFeedTest, PicksUpResultsAddedByAnotherProcess) {
   const auto version = board_.version();
   feed.step(beijing(2026, 12, 11, 15, 26));
   EXPECT_EQ(board_.version(), version);  // nothing changed, nothing published
-  open("draws.db")->put(makeDraw("20261211", 41, {2, 5, 6}), DrawSource::kOfficial);
-  feed.step(beijing(2026, 12, 11, 15, 27));
+  open()->put(makeDraw("20261211", 41, {2, 5, 6}), DrawSource::kOfficial);
+  // PostgreSQL announces the commit to the other session a moment later.
+  for (int i = 0; i < 100 && board_.current()->newestIssue.empty(); ++i) {
+    if (i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    feed.step(beijing(2026, 12, 11, 15, 27));
+  }
   EXPECT_EQ(board_.current()->newestIssue, "20261211041");
   EXPECT_EQ(board_.current()->newestDrawText,
             "20261211| |041| |2026-12-11 15:20:00| |2,5,6| |13| |20261211| |042| |2026-12-11 15:30:00");
 }
 
-TEST_F(DrawFeedTest, AcceleratedModeFillsSixtyAndThenDrawsEveryFewSeconds) {
+TEST_P(DrawFeedTest, AcceleratedModeFillsSixtyAndThenDrawsEveryFewSeconds) {
   auto store = open();
   DrawFeed feed(*store, board_, seeded(SimulationMode::kAccelerated));
   const std::int64_t start = beijing(2026, 12, 11, 15, 25, 3);
@@ -151,6 +164,9 @@ TEST_F(DrawFeedTest, AcceleratedModeFillsSixtyAndThenDrawsEveryFewSeconds) {
   EXPECT_EQ(board.current()->newestIssue, "20261212001");
   EXPECT_EQ(board.current()->next->issue, "002");
 }
+
+INSTANTIATE_TEST_SUITE_P(Sqlite, DrawFeedTest, ::testing::Values(test::StoreKind::kSqlite), test::storeKindName);
+INSTANTIATE_TEST_SUITE_P(Postgres, DrawFeedTest, ::testing::Values(test::StoreKind::kPostgres), test::storeKindName);
 
 }  // namespace
 }  // namespace k3::drawd
