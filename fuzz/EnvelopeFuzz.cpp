@@ -5,11 +5,14 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <optional>
 #include <string>
 #include <string_view>
 
 #include "data/protocol/Envelope.h"
 #include "data/protocol/Hex.h"
+#include "data/protocol/ProtocolKeys.h"
+#include "data/protocol/Rc4.h"
 #include "data/protocol/UrlEscape.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -30,6 +33,24 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (!k3::isHexText(hex) || !k3::requestFitsKey(hex, callKey)) std::abort();
     const auto back = k3::decryptRequest(hex, callKey);
     if (!back || *back != text) std::abort();
+  }
+
+  // The one-pass layers give the bytes of the two layers run one after the other.
+  if (k3::encryptRequest(text, callKey) !=
+      k3::bytesToHex(k3::rc4(k3::bytesToHex(k3::rc4(text, k3::builtinKey())), callKey))) {
+    std::abort();
+  }
+  if (k3::decryptReplyData(text, rand) !=
+      k3::rc4(k3::hexToBytes(k3::rc4(k3::hexToBytes(text), k3::builtinKey())), k3::replyKey(rand))) {
+    std::abort();
+  }
+  {
+    std::optional<std::string> stepwise;
+    if (k3::isHexText(text)) {
+      const std::string inner = k3::rc4(k3::hexToBytes(text), callKey);
+      if (k3::isHexText(inner)) stepwise = k3::rc4(k3::hexToBytes(inner), k3::builtinKey());
+    }
+    if (k3::decryptRequest(text, callKey) != stepwise) std::abort();
   }
 
   // Client side: the handshake's data and a reply's data.

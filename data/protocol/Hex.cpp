@@ -15,23 +15,29 @@ int digitValue(char c) {
 }  // namespace
 
 std::string bytesToHex(std::string_view bytes) {
-  static constexpr char kDigits[] = "0123456789ABCDEF";
-  std::string hex;
-  hex.reserve(bytes.size() * 2);
+  std::string out;
+  appendHex(out, bytes);
+  return out;
+}
+
+void appendHex(std::string& out, std::string_view bytes) {
+  const std::size_t at = out.size();
+  out.resize(at + bytes.size() * 2);
+  char* to = out.data() + at;
   for (char c : bytes) {
     const auto byte = static_cast<unsigned char>(c);
-    hex += kDigits[byte >> 4];
-    hex += kDigits[byte & 15];
+    *to++ = hex::kDigits[byte >> 4];
+    *to++ = hex::kDigits[byte & 15];
   }
-  return hex;
 }
 
 std::string hexToBytes(std::string_view hex) {
-  std::string bytes;
-  bytes.reserve(hex.size() / 2 + 1);
-  for (std::size_t at = 0; at < hex.size(); at += 2) {
-    bytes += static_cast<char>(parseNumber(hex.substr(at, 2), 16));
+  std::string bytes((hex.size() + 1) / 2, '\0');
+  std::size_t at = 0, n = 0;
+  for (; at + 1 < hex.size(); at += 2) {
+    bytes[n++] = static_cast<char>(hex::nibbleOf(hex[at]) << 4 | hex::nibbleOf(hex[at + 1]));
   }
+  if (at < hex.size()) bytes[n] = static_cast<char>(hex::nibbleOf(hex[at]));
   return bytes;
 }
 
@@ -51,8 +57,7 @@ long long parseNumber(std::string_view text, int radix) {
 bool isHexText(std::string_view text) {
   if (text.size() % 2 != 0) return false;
   for (char c : text) {
-    const int digit = digitValue(c);
-    if (digit < 0 || digit > 15) return false;
+    if (!hex::isDigit(c)) return false;
   }
   return true;
 }

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <optional>
+#include <random>
 #include <utility>
 
 #include "text/GbkLiteral.h"
@@ -80,6 +82,58 @@ TEST(Envelope, BothSidesAgree) {
   const std::string data = "{\"data\":\"20261211| |041\"}";
   for (long long rand : {0LL, 7LL, 9999LL}) EXPECT_EQ(decryptReplyData(encryptReplyData(data, rand), rand), data);
   EXPECT_NE(decryptReplyData(encryptReplyData(data, 7), 8), data);
+}
+
+// Each layer the plain way: a whole RC4 pass, then the whole hex text, one after the other;
+// hex read two characters at a time as numbers.  The one-pass code must give the same bytes
+// for every input, hex or not.
+std::string hexToBytesStepwise(std::string_view hex) {
+  std::string bytes;
+  for (std::size_t at = 0; at < hex.size(); at += 2) bytes += static_cast<char>(parseNumber(hex.substr(at, 2), 16));
+  return bytes;
+}
+
+std::optional<std::string> decryptRequestStepwise(std::string_view hex, std::string_view callKey) {
+  if (!isHexText(hex)) return std::nullopt;
+  const std::string inner = rc4(hexToBytesStepwise(hex), callKey);
+  if (!isHexText(inner)) return std::nullopt;
+  return rc4(hexToBytesStepwise(inner), builtinKey());
+}
+
+TEST(Envelope, OnePassGivesTheBytesOfTheLayersOneAfterTheOther) {
+  std::mt19937 random(23);
+  const auto text = [&](const std::string& alphabet, std::size_t most) {
+    std::string out(random() % (most + 1), ' ');
+    for (char& c : out) c = alphabet[random() % alphabet.size()];
+    return out;
+  };
+  std::string anyByte;
+  for (int c = 0; c < 256; ++c) anyByte += static_cast<char>(c);
+  for (int round = 0; round < 400; ++round) {
+    const std::string key = text("abcXYZ0189", 20), plain = text(anyByte, 300);
+    const long long rand = random() % 10000;
+    const std::string request = bytesToHex(rc4(bytesToHex(rc4(plain, builtinKey())), key));
+    EXPECT_EQ(encryptRequest(plain, key), request);
+    EXPECT_EQ(encipherCallKey(key), bytesToHex(rc4(key, builtinKey())));
+    EXPECT_EQ(encryptReplyData(plain, rand), bytesToHex(rc4(bytesToHex(rc4(plain, replyKey(rand))), builtinKey())));
+
+    // Requests under the right key, a wrong key, with a digit changed, cut short; and texts
+    // that are hex only in part.
+    std::string changed = request;
+    if (!changed.empty()) changed[random() % changed.size()] = "0aFg"[random() % 4];
+    const std::string halfHex = text("0123456789abcdefABCDEFgz%", 64);
+    for (const std::string& hex : {request, changed, request.substr(0, request.size() / 2), halfHex}) {
+      for (const std::string& callKey : {key, std::string("other"), std::string()}) {
+        EXPECT_EQ(decryptRequest(hex, callKey), decryptRequestStepwise(hex, callKey)) << hex << " " << callKey;
+        EXPECT_EQ(requestFitsKey(hex, callKey),
+                  isHexText(rc4(hexToBytesStepwise(hex.substr(0, std::min<std::size_t>(hex.size(), 32) & ~1u)), callKey)));
+      }
+      EXPECT_EQ(hexToBytes(hex), hexToBytesStepwise(hex));
+      EXPECT_EQ(decipherCallKey(hex), rc4(hexToBytesStepwise(hex), builtinKey()));
+      EXPECT_EQ(decryptReplyData(hex, rand),
+                rc4(hexToBytesStepwise(rc4(hexToBytesStepwise(hex), builtinKey())), replyKey(rand)));
+    }
+  }
 }
 
 // The bytes every deployed client and service exchange.  Worked out once by hand, with an RC4
