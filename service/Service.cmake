@@ -23,6 +23,7 @@ add_k3_library(service
     ${CMAKE_CURRENT_LIST_DIR}/protocol/CallKeys.cpp
     ${CMAKE_CURRENT_LIST_DIR}/protocol/KeySecretFile.cpp
     ${CMAKE_CURRENT_LIST_DIR}/protocol/ProtocolHandler.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/protocol/ReplyJson.cpp
     ${CMAKE_CURRENT_LIST_DIR}/store/DrawCsv.cpp
     ${CMAKE_CURRENT_LIST_DIR}/store/DrawStore.cpp
     ${CMAKE_CURRENT_LIST_DIR}/store/FeederLock.cpp

@@ -7,21 +7,38 @@
 #include "data/protocol/Envelope.h"
 #include "data/protocol/Hex.h"
 #include "data/protocol/UrlEscape.h"
+#include "service/protocol/ReplyJson.h"
 
 namespace k3::drawd {
 namespace {
 
 using Json = nlohmann::json;
-using OrderedJson = nlohmann::ordered_json;
 
-std::string compact(const OrderedJson& json) { return json.dump(-1, ' ', false, Json::error_handler_t::replace); }
+// Every reply is {"errcode":…,"msg":…,"data":…}, written straight into its text.
+constexpr std::string_view kSuccessHead = R"({"errcode":"0","msg":"","data":)";
 
 std::string successReply(std::string_view data) {
-  OrderedJson reply;
-  reply["errcode"] = "0";
-  reply["msg"] = "";
-  reply["data"] = data;
-  return compact(reply);
+  std::string reply(kSuccessHead);
+  appendJsonString(reply, data);
+  reply += '}';
+  return reply;
+}
+
+// A success reply whose data is hex text, which needs no escaping.
+template <typename WriteHex>
+std::string hexReply(std::size_t hexSize, WriteHex writeHex) {
+  std::string reply;
+  reply.reserve(kSuccessHead.size() + hexSize + 3);
+  reply += kSuccessHead;
+  reply += '"';
+  writeHex(reply);
+  reply += "\"}";
+  return reply;
+}
+
+// The reply data enciphered: its bytes give four hex digits each.
+std::string encipheredReply(std::string_view data, long long rand) {
+  return hexReply(data.size() * 4, [&](std::string& out) { appendEncryptedReplyData(out, data, rand); });
 }
 
 // A member given as a string, or as a number by a lenient client; nullopt otherwise.
@@ -64,6 +81,44 @@ int selectCountOf(const Json& request) {
   return static_cast<int>(std::clamp<long long>(count, 1, kMaxSelectCount));
 }
 
+// The first `count` draw lines as the JSON text of an inner object, itself the reply's data.
+// The client cuts the draws out of the reply text by position, so "data" must be the inner
+// object's last member.
+std::string selectDrawReply(const DrawSnapshot& draws, std::size_t count) {
+  const std::string countText = std::to_string(count);
+  bool plain = true;
+  std::size_t size = 0;
+  for (std::size_t i = 0; i < count; ++i) {
+    plain = plain && isPlainJsonText(draws.drawLines[i]);
+    size += draws.drawLines[i].size() + 6;
+  }
+  if (plain) {
+    // Lines that need no escaping are written as they are at both levels; only the quotes of
+    // the inner object and the line breaks between the lines are escaped, twice.
+    std::string reply;
+    reply.reserve(kSuccessHead.size() + size + 40);
+    reply += kSuccessHead;
+    reply += R"("{\"count\":\")";
+    reply += countText;
+    reply += R"(\",\"data\":\")";
+    for (std::size_t i = 0; i < count; ++i) {
+      if (i > 0) reply += R"(\\r\\n)";
+      reply += draws.drawLines[i];
+    }
+    reply += R"(\"}"})";
+    return reply;
+  }
+  std::string lines;
+  for (std::size_t i = 0; i < count; ++i) {
+    if (i > 0) lines += "\r\n";
+    lines += draws.drawLines[i];
+  }
+  std::string inner = R"({"count":")" + countText + R"(","data":)";
+  appendJsonString(inner, lines);
+  inner += '}';
+  return successReply(inner);
+}
+
 std::string shortened(std::string text) {
   constexpr std::size_t kShown = 40;
   if (text.size() > kShown) text = text.substr(0, kShown) + "...";
@@ -73,11 +128,12 @@ std::string shortened(std::string text) {
 }  // namespace
 
 std::string errorReply(ReplyError code, std::string_view message) {
-  OrderedJson reply;
-  reply["errcode"] = std::to_string(static_cast<int>(code));
-  reply["msg"] = message;
-  reply["data"] = "";
-  return compact(reply);
+  std::string reply = R"({"errcode":")";
+  reply += std::to_string(static_cast<int>(code));
+  reply += R"(","msg":)";
+  appendJsonString(reply, message);
+  reply += R"(,"data":""})";
+  return reply;
 }
 
 std::string escapePathSegment(std::string_view text) {
@@ -116,7 +172,8 @@ std::string ProtocolHandler::handle(std::string_view body, const std::string& cl
 }
 
 std::string ProtocolHandler::handshake(const std::string& client, std::int64_t nowUnix) {
-  return successReply(encipherCallKey(keys_.keyFor(client, CallKeys::slotAt(nowUnix))));
+  const CallKey key = keys_.keyOf(client, CallKeys::slotAt(nowUnix));
+  return hexReply(key.text.size() * 2, [&](std::string& out) { appendEncipheredCallKey(out, key.view()); });
 }
 
 std::string ProtocolHandler::call(std::string_view hex, const std::string& client, const std::string& host,
@@ -130,9 +187,8 @@ std::string ProtocolHandler::call(std::string_view hex, const std::string& clien
   bool found = false;
   const std::int64_t slot = CallKeys::slotAt(nowUnix);
   for (const std::int64_t candidate : {slot, slot - 1}) {
-    const std::string key = keys_.keyFor(client, candidate);
-    if (!requestFitsKey(hex, key)) continue;
-    const auto plain = decryptRequest(hex, key);
+    // A wrong key stops the deciphering within its first bytes: no hex comes out.
+    const auto plain = decryptRequest(hex, keys_.keyOf(client, candidate).schedule);
     if (!plain) continue;
     deciphered = true;
     Json parsed = Json::parse(urlUnescape(*plain), nullptr, false);
@@ -155,38 +211,34 @@ std::string ProtocolHandler::call(std::string_view hex, const std::string& clien
     const auto rand = randOf(request);
     if (!rand) return errorReply(ReplyError::kMalformed, "请求格式错误：rand应为0至9999的整数");
     const std::string base = "http://" + host + "/";
-    OrderedJson config;
-    config["drawurl"] = base;
-    config["newphase"] = base + "newphase";
-    config["advert1"] = base + "trend";
-    config["advert2"] = "";
-    config["version"] = settings_.announcedVersion;
-    config["proupurl"] = releaseUrlName_.empty() ? "" : base + "download/" + releaseUrlName_;
-    config["seo"] = settings_.description;
-    return successReply(encryptReplyData(compact(config), *rand));
+    std::string config = R"({"drawurl":)";
+    appendJsonString(config, base);
+    config += R"(,"newphase":)";
+    appendJsonString(config, base + "newphase");
+    config += R"(,"advert1":)";
+    appendJsonString(config, base + "trend");
+    config += R"(,"advert2":"","version":)";
+    appendJsonString(config, settings_.announcedVersion);
+    config += R"(,"proupurl":)";
+    appendJsonString(config, releaseUrlName_.empty() ? "" : base + "download/" + releaseUrlName_);
+    config += R"(,"seo":)";
+    appendJsonString(config, settings_.description);
+    config += '}';
+    return encipheredReply(config, *rand);
   }
   if (*funname == "newestdraw") {
     const auto rand = randOf(request);
     if (!rand) return errorReply(ReplyError::kMalformed, "请求格式错误：rand应为0至9999的整数");
     if (draws.recent.empty()) return errorReply(ReplyError::kNoDraws, "暂无开奖数据");
-    OrderedJson data;
-    data["data"] = draws.newestDrawText;
-    return successReply(encryptReplyData(compact(data), *rand));
+    std::string data = R"({"data":)";
+    appendJsonString(data, draws.newestDrawText);
+    data += '}';
+    return encipheredReply(data, *rand);
   }
   if (*funname == "select_draw") {
     if (draws.recent.empty()) return errorReply(ReplyError::kNoDraws, "暂无开奖数据");
     const auto count = std::min<std::size_t>(selectCountOf(request), draws.drawLines.size());
-    std::string lines;
-    for (std::size_t i = 0; i < count; ++i) {
-      if (i > 0) lines += "\r\n";
-      lines += draws.drawLines[i];
-    }
-    // The client cuts the draws out of the reply text by position, so "data" must be the
-    // inner object's last member.
-    OrderedJson inner;
-    inner["count"] = std::to_string(count);
-    inner["data"] = lines;
-    return successReply(compact(inner));
+    return selectDrawReply(draws, count);
   }
   return errorReply(ReplyError::kUnknownFunction, "未知的调用：" + shortened(*funname));
 }
