@@ -21,6 +21,9 @@ std::shared_ptr<const DrawSnapshot> makeSnapshot(std::vector<Draw> recentNewestF
   for (const Draw& draw : snapshot->recent) {
     snapshot->drawLines.push_back(draw.prefix + "|+|" + draw.issueText() + "|+|" + draw.drawTime + "|+|" +
                                   draw.numbersText() + "|+|" + std::to_string(draw.sum()));
+    for (char c : snapshot->drawLines.back()) {
+      if (c < 0x20 || c > 0x7E || c == '"' || c == '\\') snapshot->drawLinesArePlain = false;
+    }
   }
   if (!snapshot->recent.empty()) {
     const Draw& newest = snapshot->recent.front();

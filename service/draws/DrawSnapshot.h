@@ -30,6 +30,8 @@ struct DrawSnapshot {
   std::string newestIssue;                  // prefix + issue of the newest draw; "" before any
   std::string newestDrawText;               // the eight "| |" items; "" before any draw
   std::vector<std::string> drawLines;       // "prefix|+|issue|+|time|+|d1,d2,d3|+|sum", as `recent`
+  // Every draw line is printable ASCII without '"' or '\\': JSON text as it stands, at any depth.
+  bool drawLinesArePlain = true;
   std::array<std::string, 3> trendPages;    // HTML, for plans over 1, 2 and 3 issues
   std::shared_ptr<const TrendStats> trend;  // null: no history statistics yet
 

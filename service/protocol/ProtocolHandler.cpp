@@ -86,13 +86,9 @@ int selectCountOf(const Json& request) {
 // object's last member.
 std::string selectDrawReply(const DrawSnapshot& draws, std::size_t count) {
   const std::string countText = std::to_string(count);
-  bool plain = true;
-  std::size_t size = 0;
-  for (std::size_t i = 0; i < count; ++i) {
-    plain = plain && isPlainJsonText(draws.drawLines[i]);
-    size += draws.drawLines[i].size() + 6;
-  }
-  if (plain) {
+  if (draws.drawLinesArePlain) {
+    std::size_t size = 0;
+    for (std::size_t i = 0; i < count; ++i) size += draws.drawLines[i].size() + 6;
     // Lines that need no escaping are written as they are at both levels; only the quotes of
     // the inner object and the line breaks between the lines are escaped, twice.
     std::string reply;

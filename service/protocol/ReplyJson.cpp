@@ -47,14 +47,6 @@ bool isValidUtf8(std::string_view text) {
 
 }  // namespace
 
-bool isPlainJsonText(std::string_view text) {
-  for (char c : text) {
-    const auto byte = static_cast<unsigned char>(c);
-    if (byte < 0x20 || byte >= 0x80 || c == '"' || c == '\\') return false;
-  }
-  return true;
-}
-
 void appendJsonString(std::string& out, std::string_view text) {
   if (!isValidUtf8(text)) {
     // Rare (a client's text cut inside a character): the library's own replacement rules.

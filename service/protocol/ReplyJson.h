@@ -11,8 +11,4 @@ namespace k3::drawd {
 // short escapes where JSON has them, \u00xx otherwise), everything else as it is.
 void appendJsonString(std::string& out, std::string_view text);
 
-// True when the text needs no escaping at all as a JSON string: printable ASCII without
-// '"' and '\\'.
-bool isPlainJsonText(std::string_view text);
-
 }  // namespace k3::drawd

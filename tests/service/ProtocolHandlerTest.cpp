@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
 #include <regex>
 
 #include "data/DrawFormats.h"
@@ -124,6 +125,19 @@ TEST_F(ProtocolHandlerTest, SelectDrawRepliesInTheExactTextTheClientCuts) {
   ASSERT_TRUE(buildDrawTable(extractRecentDrawsText(reply), table));
   EXPECT_EQ(drawRecordFromRow(table, 1), (DrawRecord{"20261211", "082", "2026-12-11 22:10:00", "1,1,1", 3}));
   EXPECT_EQ(drawRecordFromRow(table, 3), (DrawRecord{"20261211", "080", "2026-12-11 21:50:00", "3,1,1", 5}));
+}
+
+TEST_F(ProtocolHandlerTest, SelectDrawEscapesDrawLinesThatNeedIt) {
+  // A stored time with a quote, a backslash and a tab: escaped once in the inner object and
+  // again in the reply, as a JSON library writes them.
+  std::vector<Draw> draws = history(3);
+  draws[1].drawTime = "2026-12-11 \"22:00\" \\ 开\t";
+  draws_ = makeSnapshot(draws, std::nullopt);
+  ASSERT_FALSE(draws_->drawLinesArePlain);
+  const std::string lines = draws_->drawLines[0] + "\r\n" + draws_->drawLines[1] + "\r\n" + draws_->drawLines[2];
+  const nlohmann::ordered_json inner = {{"count", "3"}, {"data", lines}};
+  const nlohmann::ordered_json reply = {{"errcode", "0"}, {"msg", ""}, {"data", inner.dump()}};
+  EXPECT_EQ(call(R"({"rand":"1","funname":"select_draw","appid":"1401","param":["3"]})"), reply.dump());
 }
 
 TEST_F(ProtocolHandlerTest, SelectDrawClampsTheCount) {

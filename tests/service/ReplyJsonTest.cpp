@@ -41,11 +41,5 @@ TEST(ReplyJson, StringsAreWrittenAsTheLibraryWroteThem) {
   }
 }
 
-TEST(ReplyJson, PlainTextIsPrintableAsciiWithoutQuoteOrBackslash) {
-  EXPECT_TRUE(isPlainJsonText("20261211|+|082|+|2026-12-11 22:10:00|+|1,1,1|+|3 ~/"));
-  EXPECT_TRUE(isPlainJsonText(""));
-  for (const char* text : {"a\"b", "a\\b", "a\rb", "a\x80", "开"}) EXPECT_FALSE(isPlainJsonText(text)) << text;
-}
-
 }  // namespace
 }  // namespace k3::drawd
