@@ -70,10 +70,17 @@ run() {  # name url connections
 }
 
 echo "newest-issue GET, body: $(cat "$work/www/newphase")"
+# On a machine shared with other work one run can be off by half: three rounds, each server in
+# turn, and the median of the rounds' ratios.
 for connections in 50 400; do
-  ours=$(run k3drawd "http://127.0.0.1:$service_port/newphase" $connections)
-  theirs=$(run nginx "http://127.0.0.1:$nginx_port/newphase" $connections)
-  awk -v a="$ours" -v b="$theirs" -v c="$connections" 'BEGIN { printf "ratio k3drawd/nginx at %d connections: %.2f\n", c, a / b }'
+  ratios=()
+  for round in 1 2 3; do
+    ours=$(run k3drawd "http://127.0.0.1:$service_port/newphase" $connections)
+    theirs=$(run nginx "http://127.0.0.1:$nginx_port/newphase" $connections)
+    ratios+=("$(awk -v a="$ours" -v b="$theirs" 'BEGIN { printf "%.2f", a / b }')")
+  done
+  median=$(printf '%s\n' "${ratios[@]}" | sort -n | sed -n 2p)
+  echo "ratio k3drawd/nginx at $connections connections: $median (median of ${ratios[*]})"
 done
 
 if [[ -x build/native/bench/k3load ]]; then
