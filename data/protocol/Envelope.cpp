@@ -91,7 +91,8 @@ std::optional<std::string> decryptRequest(std::string_view hex, const Rc4Key& ca
 
 bool requestFitsKey(std::string_view hex, std::string_view callKey) {
   constexpr std::size_t kProbeBytes = 16;
-  return isHexText(decipherHex(hex.substr(0, std::min(hex.size(), kProbeBytes * 2) & ~std::size_t{1}), Rc4Key(callKey)));
+  return isHexText(
+      decipherHex(hex.substr(0, std::min(hex.size(), kProbeBytes * 2) & ~std::size_t{1}), Rc4Key(callKey)));
 }
 
 std::string encryptReplyData(std::string_view bytes, long long rand) {

@@ -25,8 +25,7 @@ struct CallKeys::Kept {
   std::array<Place, kPlaces> places;
 
   static std::size_t placeOf(std::string_view client, std::int64_t slot) {
-    return (std::hash<std::string_view>{}(client) ^ (static_cast<std::size_t>(slot) * 0x9E3779B97F4A7C15ull)) %
-           kPlaces;
+    return (std::hash<std::string_view>{}(client) ^ (static_cast<std::size_t>(slot) * 0x9E3779B97F4A7C15ull)) % kPlaces;
   }
 };
 

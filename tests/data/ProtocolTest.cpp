@@ -125,8 +125,9 @@ TEST(Envelope, OnePassGivesTheBytesOfTheLayersOneAfterTheOther) {
     for (const std::string& hex : {request, changed, request.substr(0, request.size() / 2), halfHex}) {
       for (const std::string& callKey : {key, std::string("other"), std::string()}) {
         EXPECT_EQ(decryptRequest(hex, callKey), decryptRequestStepwise(hex, callKey)) << hex << " " << callKey;
-        EXPECT_EQ(requestFitsKey(hex, callKey),
-                  isHexText(rc4(hexToBytesStepwise(hex.substr(0, std::min<std::size_t>(hex.size(), 32) & ~1u)), callKey)));
+        EXPECT_EQ(
+            requestFitsKey(hex, callKey),
+            isHexText(rc4(hexToBytesStepwise(hex.substr(0, std::min<std::size_t>(hex.size(), 32) & ~1u)), callKey)));
       }
       EXPECT_EQ(hexToBytes(hex), hexToBytesStepwise(hex));
       EXPECT_EQ(decipherCallKey(hex), rc4(hexToBytesStepwise(hex), builtinKey()));

@@ -36,7 +36,8 @@ TEST(ReplyJson, StringsAreWrittenAsTheLibraryWroteThem) {
   std::mt19937 random(6);
   for (int round = 0; round < 2000; ++round) {
     std::string text(random() % 24, ' ');
-    for (char& c : text) c = static_cast<char>(round % 2 ? random() % 256 : "a\"\\\n\x01\xe5\xbc\x80\xf0\x9f"[random() % 11]);
+    for (char& c : text)
+      c = static_cast<char>(round % 2 ? random() % 256 : "a\"\\\n\x01\xe5\xbc\x80\xf0\x9f"[random() % 11]);
     ASSERT_EQ(written(text), libraryDump(text)) << round;
   }
 }
