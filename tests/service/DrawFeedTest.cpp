@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <thread>
 
@@ -163,6 +164,69 @@ TEST_P(DrawFeedTest, AcceleratedModeFillsSixtyAndThenDrawsEveryFewSeconds) {
   ASSERT_TRUE(restarted.prepare(start + 1000, error));
   EXPECT_EQ(board.current()->newestIssue, "20261212001");
   EXPECT_EQ(board.current()->next->issue, "002");
+}
+
+// A store that can be taken away, as a database server goes down and comes back.
+class UnreachableStore : public DrawStore {
+ public:
+  explicit UnreachableStore(DrawStore& inner) : inner_(inner) {}
+  bool down = false;
+
+  bool put(const Draw& draw, DrawSource source) override { return !fail() && inner_.put(draw, source); }
+  bool putAll(const std::vector<Draw>& draws, DrawSource source) override {
+    return !fail() && inner_.putAll(draws, source);
+  }
+  bool remove(const std::string& prefix, int issue) override { return !fail() && inner_.remove(prefix, issue); }
+  std::vector<Draw> newest(int limit) override { return fail() ? std::vector<Draw>{} : inner_.newest(limit); }
+  std::vector<Draw> all() override { return fail() ? std::vector<Draw>{} : inner_.all(); }
+  std::optional<Draw> find(const std::string& prefix, int issue) override {
+    return fail() ? std::nullopt : inner_.find(prefix, issue);
+  }
+  std::int64_t count() override { return fail() ? 0 : inner_.count(); }
+  std::int64_t dataVersion() override { return fail() ? -1 : inner_.dataVersion(); }
+
+ private:
+  bool fail() {
+    lastError_ = down ? "server closed the connection unexpectedly" : "";
+    return down;
+  }
+  DrawStore& inner_;
+};
+
+TEST_P(DrawFeedTest, WhileTheStoreIsAwayTheSnapshotStaysAndTheDrawsMadeAreStoredWhenItIsBack) {
+  auto inner = open();
+  UnreachableStore store(*inner);
+  std::vector<std::string> log;
+  DrawFeed feed(store, board_, seeded(SimulationMode::kAccelerated), [&](const std::string& line) { log.push_back(line); });
+  const std::int64_t start = beijing(2026, 12, 11, 15, 25, 3);
+  prepared(feed, start);
+  const auto before = board_.current();
+  ASSERT_EQ(before->newestIssue, "20261211060");
+
+  store.down = true;
+  for (int second = 1; second <= 25; ++second) feed.step(start + second);  // 061 and 062 fall due
+  EXPECT_EQ(board_.current(), before);  // answered from the snapshot, never an empty one
+  const auto unreachable = std::count_if(log.begin(), log.end(), [](const std::string& line) {
+    return line.find("database unreachable") != std::string::npos;
+  });
+  EXPECT_EQ(unreachable, 1);  // said once, not every second
+
+  store.down = false;
+  feed.step(start + 26);
+  EXPECT_EQ(board_.current()->newestIssue, "20261211062");
+  ASSERT_TRUE(inner->find("20261211", 61));
+  ASSERT_TRUE(inner->find("20261211", 62));
+  // The dice are the seed's for those issues, as a feeder that never lost its store makes them.
+  DrawBoard otherBoard;
+  auto other = openFile("other.db");
+  DrawFeed uninterrupted(*other, otherBoard, seeded(SimulationMode::kAccelerated));
+  std::string error;
+  ASSERT_TRUE(uninterrupted.prepare(start, error));
+  uninterrupted.step(start + 26);
+  EXPECT_EQ(inner->all(), other->all());
+  EXPECT_NE(std::find_if(log.begin(), log.end(),
+                         [](const std::string& line) { return line.find("reachable again") != std::string::npos; }),
+            log.end());
 }
 
 INSTANTIATE_TEST_SUITE_P(Sqlite, DrawFeedTest, ::testing::Values(test::StoreKind::kSqlite), test::storeKindName);
