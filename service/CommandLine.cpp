@@ -271,9 +271,10 @@ std::vector<CommandDefinition> makeCommands() {
            {"--max-connections-per-address", "N", &CommandArgs::maxConnectionsPerAddress,
             "connections one client address may hold (default " + std::to_string(limits.maxConnectionsPerAddress) +
                 ")"},
-           {"--trusted-proxy", "IP", &CommandArgs::trustedProxies,
-            "a reverse proxy whose X-Forwarded-For names the client: turns and call\n"
-            "keys go by the address it names; repeatable (default: none)"},
+           {"--trusted-proxy", "ADDRESS[/PREFIX]", &CommandArgs::trustedProxies,
+            "reverse proxies whose X-Real-IP (else X-Forwarded-For) names the\n"
+            "client: turns, call keys, the per-address cap and the logs go by\n"
+            "the address it names; repeatable (default: none)"},
            {"--announce-version", "V", &CommandArgs::announceVersion,
             "newest program version in the init reply (default " + settings.announcedVersion + ")"},
            {"--release", "FILE", &CommandArgs::release,

@@ -125,11 +125,11 @@ bool checkServer(const CommandArgs& args, ServeConfig& config, std::ostream& err
     config.limits.maxConnectionsPerAddress = static_cast<std::size_t>(*count);
   }
   for (const std::string& proxy : args.trustedProxies) {
-    if (!isIpAddress(proxy)) {
-      err << "k3drawd serve: --trusted-proxy must be an IP address such as 127.0.0.1, got " << proxy << "\n";
+    if (!config.limits.trustedProxies.add(proxy)) {
+      err << "k3drawd serve: --trusted-proxy must be an IP address or range such as 127.0.0.1 or 10.0.0.0/8, got "
+          << proxy << "\n";
       return false;
     }
-    config.limits.trustedProxies.push_back(canonicalIpAddress(proxy));
   }
   config.listen = args.listen;
   if (config.listen.empty()) config.listen.push_back(kDefaultListen);

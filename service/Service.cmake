@@ -20,6 +20,7 @@ add_k3_library(service
     ${CMAKE_CURRENT_LIST_DIR}/http/HttpMessage.cpp
     ${CMAKE_CURRENT_LIST_DIR}/http/HttpRequestParser.cpp
     ${CMAKE_CURRENT_LIST_DIR}/http/HttpServer.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/http/TrustedProxies.cpp
     ${CMAKE_CURRENT_LIST_DIR}/protocol/CallKeys.cpp
     ${CMAKE_CURRENT_LIST_DIR}/protocol/KeySecretFile.cpp
     ${CMAKE_CURRENT_LIST_DIR}/protocol/ProtocolHandler.cpp

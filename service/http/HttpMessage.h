@@ -14,6 +14,7 @@ struct HttpRequest {
   int minorVersion = 1;
   std::string host;          // "" when the request has none
   std::string forwardedFor;  // the X-Forwarded-For headers' entries, joined by commas
+  std::string realIp;        // X-Real-IP as sent (the last one)
   bool keepAlive = true;
   std::string body;
 };

@@ -125,6 +125,8 @@ HttpParseResult parseHttpRequest(std::string_view input, const HttpParseLimits& 
     } else if (equalsIgnoringCase(name, "X-Forwarded-For")) {
       if (!request.forwardedFor.empty()) request.forwardedFor += ',';
       request.forwardedFor += value;
+    } else if (equalsIgnoringCase(name, "X-Real-IP")) {
+      request.realIp = std::string(value);
     } else if (equalsIgnoringCase(name, "Connection")) {
       if (listHasToken(value, "close"))
         request.keepAlive = false;

@@ -72,15 +72,6 @@ std::string canonicalIpAddress(const std::string& text) {
   return "";
 }
 
-std::string forwardedClient(const HttpRequest& request) {
-  const std::size_t comma = request.forwardedFor.rfind(',');
-  std::string last = request.forwardedFor.substr(comma == std::string::npos ? 0 : comma + 1);
-  const std::size_t start = last.find_first_not_of(" \t");
-  if (start == std::string::npos) return "";
-  last = last.substr(start, last.find_last_not_of(" \t") + 1 - start);
-  return canonicalIpAddress(last);
-}
-
 bool splitHostPort(const std::string& address, std::string& host, std::string& port) {
   std::size_t colon;
   if (!address.empty() && address.front() == '[') {
@@ -153,6 +144,9 @@ class HttpServer::Worker {
     bool peerClosed = false;
     bool lingering = false;
     bool viaProxy = false;  // from a trusted proxy: each request names its client
+    // The address whose share of connections this one counts against: the peer's, or behind a
+    // proxy the client of its latest request ("" before the first).
+    std::string counted;
     bool waiting = false;   // in its address's queue of connections waiting for a turn
     std::size_t lingerBytes = 0;
     std::uint32_t interest = 0;
@@ -258,7 +252,7 @@ class HttpServer::Worker {
     if (!c.viaProxy) return c.peer.address;
     const HttpParseResult parse = parseHttpRequest(c.in, server_.limits_.parse);
     if (parse.state != HttpParseState::kComplete) return c.peer.address;
-    std::string client = forwardedClient(parse.request);
+    std::string client = server_.limits_.trustedProxies.clientOf(parse.request);
     return client.empty() ? c.peer.address : client;
   }
 
@@ -305,7 +299,9 @@ class HttpServer::Worker {
         continue;
       }
       std::string client = addressText(address, false);
-      if (!server_.admit(client, now_)) {
+      // A proxy's connection counts against the client of each request it carries instead.
+      const bool viaProxy = server_.limits_.trustedProxies.contains(client);
+      if (!viaProxy && !server_.admit(client, now_)) {
         server_.connections_.fetch_sub(1);
         static constexpr char kTooMany[] =
             "HTTP/1.1 503 Service Unavailable\r\nContent-Type: text/plain; charset=utf-8\r\nContent-Length: 43\r\n"
@@ -320,8 +316,8 @@ class HttpServer::Worker {
       auto connection = std::make_unique<Connection>();
       connection->fd = std::move(accepted);
       connection->serial = ++serials_;
-      const auto& proxies = server_.limits_.trustedProxies;
-      connection->viaProxy = std::find(proxies.begin(), proxies.end(), client) != proxies.end();
+      connection->viaProxy = viaProxy;
+      if (!viaProxy) connection->counted = client;
       connection->peer.address = std::move(client);
       sockaddr_storage local{};
       socklen_t localLength = sizeof local;
@@ -445,7 +441,14 @@ class HttpServer::Worker {
       }
       c.in.erase(0, parse.consumed);
       HttpResponse response;
-      if (std::string client = c.viaProxy ? forwardedClient(parse.request) : ""; !client.empty()) {
+      if (c.viaProxy) {
+        std::string client = server_.limits_.trustedProxies.clientOf(parse.request);
+        if (client.empty()) client = c.peer.address;
+        if (!countAgainst(c, client)) {
+          queue(c, tooManyConnections(), false);
+          c.closeAfterWrite = true;
+          break;
+        }
         response = handler_->respond(parse.request, Peer{std::move(client), c.peer.localAddress});
       } else {
         response = handler_->respond(parse.request, c.peer);
@@ -586,10 +589,30 @@ class HttpServer::Worker {
     }
   }
 
+  // A proxy's connection moves to the share of the client its request is for; false when that
+  // client holds its share already.
+  bool countAgainst(Connection& c, const std::string& client) {
+    if (client == c.counted) return true;
+    if (!c.counted.empty()) server_.release(c.counted);
+    c.counted.clear();
+    if (!server_.admit(client, now_)) return false;
+    c.counted = client;
+    return true;
+  }
+
+  static HttpResponse tooManyConnections() {
+    HttpResponse response;
+    response.status = 503;
+    response.contentType = kTextPlain;
+    response.body = "503 too many connections from your address\n";
+    response.close = true;
+    return response;
+  }
+
   void closeQuietly(Connection& c) {
     closeFile(c);
     c.fd.reset();
-    server_.release(c.peer.address);
+    if (!c.counted.empty()) server_.release(c.counted);
     server_.connections_.fetch_sub(1);
   }
 

@@ -19,6 +19,7 @@
 #include "platform/posix/PosixOwners.h"
 #include "service/http/HttpMessage.h"
 #include "service/http/HttpRequestParser.h"
+#include "service/http/TrustedProxies.h"
 
 namespace k3::drawd {
 
@@ -35,9 +36,9 @@ struct ServerLimits {
   // address with requests waiting gets its turn.
   int requestsPerTurn = 4;
   std::size_t maxUnsentBytes = 16 * 1024;  // above this, a connection is neither answered nor read
-  // Reverse proxies whose requests name their client in X-Forwarded-For (its last entry, the
-  // one the proxy added): the client's turns and the address the handler sees go by that.
-  std::vector<std::string> trustedProxies;
+  // Reverse proxies whose requests name their client (X-Real-IP or X-Forwarded-For): the
+  // client's turns, its share of connections and the address the handler sees go by that.
+  TrustedProxies trustedProxies;
 };
 
 // Answers the requests of one worker thread.
@@ -92,8 +93,6 @@ class HttpServer {
 // An IPv4 or IPv6 address in text, and the same in the form the server writes peers' addresses.
 bool isIpAddress(const std::string& text);
 std::string canonicalIpAddress(const std::string& text);
-// The client a trusted proxy names: the last X-Forwarded-For entry; "" when it names none.
-std::string forwardedClient(const HttpRequest& request);
 
 // "host:port" split; false for a text that is not one.
 bool splitHostPort(const std::string& address, std::string& host, std::string& port);

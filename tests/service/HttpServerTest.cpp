@@ -455,9 +455,117 @@ INSTANTIATE_TEST_SUITE_P(
         // The headers come from the clients themselves: the server goes by the socket's address.
         FairnessCase{"Direct", {}, "127.0.0.1", "127.0.0.2", "10.0.0.1", "10.0.0.1", "127.0.0.1", "127.0.0.2"},
         // All through one proxy; the last entry is the one the proxy added.
-        FairnessCase{"BehindATrustedProxy", {"127.0.0.1"}, "127.0.0.1", "127.0.0.1", "10.0.0.2, 10.0.0.1",
+        FairnessCase{"BehindATrustedProxy", {"127.0.0.0/8"}, "127.0.0.1", "127.0.0.1", "10.0.0.2, 10.0.0.1",
                      "10.0.0.1, 10.0.0.2", "10.0.0.1", "10.0.0.2"}),
     [](const ::testing::TestParamInfo<FairnessCase>& info) { return std::string(info.param.name); });
+
+// Which client a request names, by where it came from and what it says.
+struct NamedClientCase {
+  const char* name;
+  const char* realIp;
+  const char* forwardedFor;
+  const char* client;  // "" when it names none
+};
+
+TEST(TrustedProxiesTest, RangesAndTheClientARequestNames) {
+  TrustedProxies proxies;
+  EXPECT_TRUE(proxies.add("127.0.0.1"));
+  EXPECT_TRUE(proxies.add("10.1.0.0/16"));
+  EXPECT_TRUE(proxies.add("fd00::/8"));
+  EXPECT_TRUE(proxies.add("0.0.0.0/0") && proxies.contains("8.8.8.8"));
+  for (const char* bad : {"", "localhost", "10.0.0.0/33", "10.0.0.0/", "10.0.0.0/x", "::1/129", "10.0.0.0/8/8"}) {
+    EXPECT_FALSE(TrustedProxies().add(bad)) << bad;
+  }
+  const TrustedProxies trusted({"127.0.0.1", "10.1.0.0/16", "fd00::/8", "10.2.3.4/31"});
+  for (const char* inside : {"127.0.0.1", "10.1.0.0", "10.1.255.255", "fd12::1", "10.2.3.4", "10.2.3.5"}) {
+    EXPECT_TRUE(trusted.contains(inside)) << inside;
+  }
+  for (const char* outside : {"127.0.0.2", "10.2.0.1", "10.2.3.6", "fe80::1", "::1", "not an address"}) {
+    EXPECT_FALSE(trusted.contains(outside)) << outside;
+  }
+  for (const NamedClientCase& test : {
+           NamedClientCase{"real ip first", "203.0.113.9", "198.51.100.1", "203.0.113.9"},
+           NamedClientCase{"real ip padded", " 203.0.113.9 ", "", "203.0.113.9"},
+           NamedClientCase{"bad real ip: forwarded", "nonsense", "198.51.100.1", "198.51.100.1"},
+           NamedClientCase{"last entry", "", "198.51.100.7, 198.51.100.1", "198.51.100.1"},
+           NamedClientCase{"our proxies skipped", "", "198.51.100.7, 198.51.100.1, 10.1.2.3, 127.0.0.1", "198.51.100.1"},
+           NamedClientCase{"all ours: the first", "", "10.1.0.9, 127.0.0.1", "10.1.0.9"},
+           NamedClientCase{"forged left of a bad entry", "", "1.2.3.4, junk, 10.1.0.1", ""},
+           NamedClientCase{"none", "", "", ""},
+           NamedClientCase{"v6", "", "2001:db8::1", "2001:db8::1"},
+       }) {
+    HttpRequest request;
+    request.realIp = test.realIp;
+    request.forwardedFor = test.forwardedFor;
+    EXPECT_EQ(trusted.clientOf(request), test.client) << test.name;
+  }
+}
+
+// Behind a trusted proxy the cap of connections per address applies to each client the proxy
+// names; a peer that is no trusted proxy counts as itself whatever it writes.
+TEST(HttpServerProxyTest, BehindATrustedProxyTheCapAppliesToEachClient) {
+  CountingHandler* counter = nullptr;
+  std::mutex handlersMutex;
+  ServerLimits limits;
+  limits.maxConnectionsPerAddress = 2;
+  limits.trustedProxies = TrustedProxies({"127.0.0.1"});
+  std::vector<std::string> log;
+  std::mutex logMutex;
+  HttpServer server(
+      limits,
+      [&] {
+        std::lock_guard lock(handlersMutex);
+        auto handler = std::make_unique<CountingHandler>();
+        counter = handler.get();
+        return handler;
+      },
+      [&](const std::string& line) {
+        std::lock_guard lock(logMutex);
+        log.push_back(line);
+      });
+  std::string error;
+  ASSERT_TRUE(server.listen("127.0.0.1:0", error)) << error;
+  ASSERT_TRUE(server.start(1, error)) << error;
+  const auto ask = [&](test::TestConnection& connection, const std::string& headers) {
+    EXPECT_TRUE(connection.connected());
+    EXPECT_TRUE(connection.send("GET / HTTP/1.1\r\nHost: x\r\n" + headers + "\r\n"));
+    const auto reply = connection.read();
+    return reply ? reply->status : 0;
+  };
+  // Two clients through the proxy; the first holds its two connections.
+  std::vector<std::unique_ptr<test::TestConnection>> held;
+  for (int i = 0; i < 2; ++i) {
+    held.push_back(std::make_unique<test::TestConnection>(server.firstPort(), "127.0.0.1"));
+    EXPECT_EQ(ask(*held.back(), "X-Real-IP: 10.0.0.2\r\n"), 200);
+  }
+  test::TestConnection third(server.firstPort(), "127.0.0.1");
+  EXPECT_EQ(ask(third, "X-Forwarded-For: 10.0.0.2\r\n"), 503);
+  test::TestConnection other(server.firstPort(), "127.0.0.1");
+  EXPECT_EQ(ask(other, "X-Forwarded-For: 10.0.0.9, 10.0.0.3\r\n"), 200);
+  EXPECT_EQ(ask(other, "X-Real-IP: 10.0.0.3\r\n"), 200);  // its next request: the same client
+  // The proxy's own connections are not capped as one address.
+  std::vector<std::unique_ptr<test::TestConnection>> more;
+  for (int i = 0; i < 3; ++i) {
+    more.push_back(std::make_unique<test::TestConnection>(server.firstPort(), "127.0.0.1"));
+    EXPECT_EQ(ask(*more.back(), "X-Real-IP: 10.0.1." + std::to_string(i) + "\r\n"), 200);
+  }
+  // An untrusted peer's header is not believed: it is counted, and answered, as itself.
+  test::TestConnection forged(server.firstPort(), "127.0.0.4");
+  EXPECT_EQ(ask(forged, "X-Real-IP: 10.0.0.2\r\nX-Forwarded-For: 10.0.0.2\r\n"), 200);
+  EXPECT_EQ(counter->answered("127.0.0.4"), 1);
+  EXPECT_EQ(counter->answered("10.0.0.2"), 2);
+  EXPECT_EQ(counter->answered("10.0.0.3"), 2);
+  // A client whose connection closes gets its share back.
+  held.pop_back();
+  std::this_thread::sleep_for(100ms);
+  test::TestConnection again(server.firstPort(), "127.0.0.1");
+  EXPECT_EQ(ask(again, "X-Real-IP: 10.0.0.2\r\n"), 200);
+  server.stop();
+  std::lock_guard lock(logMutex);
+  EXPECT_TRUE(std::any_of(log.begin(), log.end(), [](const std::string& line) {
+    return line.find("refusing connections from 10.0.0.2 ") != std::string::npos;
+  }));
+}
 
 }  // namespace
 }  // namespace k3::drawd

@@ -70,8 +70,15 @@ struct HttpReply {
 // One TCP connection to the server; sends bytes and reads replies, with time-outs.
 class TestConnection {
  public:
-  explicit TestConnection(std::uint16_t port) {
+  // From `source` (a loopback address such as 127.0.0.2) when given.
+  explicit TestConnection(std::uint16_t port, const char* source = nullptr) {
     fd_ = ::socket(AF_INET, SOCK_STREAM, 0);
+    if (source) {
+      sockaddr_in local{};
+      local.sin_family = AF_INET;
+      inet_pton(AF_INET, source, &local.sin_addr);
+      if (::bind(fd_, reinterpret_cast<sockaddr*>(&local), sizeof local) != 0) return;
+    }
     sockaddr_in address{};
     address.sin_family = AF_INET;
     address.sin_port = htons(port);
