@@ -5,7 +5,9 @@
 #include <string_view>
 #include <utility>
 
+#include "platform/DisplayScale.h"
 #include "platform/WindowDesign.h"
+#include "platform/win32/ui/Win32Dpi.h"
 #include "platform/win32/base/WideText.h"
 #include "platform/win32/base/Win32Error.h"
 #include "platform/win32/base/Win32WindowClass.h"
@@ -22,6 +24,7 @@ constexpr UINT kLengthMeasured = WM_APP + 1;
 constexpr UINT kDownloadStopped = WM_APP + 2;
 constexpr UINT kSignatureFetched = WM_APP + 3;
 constexpr UINT kNewProgramWatched = WM_APP + 4;
+constexpr UINT kDpiChanged = 0x02E0;  // WM_DPICHANGED, left out by the build's API level
 constexpr UINT_PTR kRefreshTimer = 1;
 constexpr UINT_PTR kReplaceTimer = 2;
 
@@ -34,6 +37,12 @@ const std::string& speedLimitName() { return "编辑框_速度限制"_gbk; }
 const std::string& pauseButtonName() { return "按钮_暂停"_gbk; }
 
 int controlId(std::string_view name) { return kFirstControlId - 1 + updaterWindowDesign().indexOf(name); }
+
+FontRole roleOf(const ControlDesign& control) {
+  return control.name == headlineName() ? FontRole::Heading : FontRole::Normal;
+}
+
+constexpr DWORD kStyle = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX;
 
 std::int64_t steadyMs() { return static_cast<std::int64_t>(::GetTickCount64()); }
 
@@ -61,14 +70,19 @@ bool UpdaterWindow::open() {
                            look)) {
     return false;
   }
-  constexpr DWORD kStyle = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX;
   const WindowDesign& design = updaterWindowDesign();
-  RECT frame{0, 0, design.width, design.height};
-  ::AdjustWindowRectEx(&frame, kStyle, FALSE, 0);
-  const int width = frame.right - frame.left;
-  const int height = frame.bottom - frame.top;
+  // Centred on the primary monitor, at its scale or the largest below it that fits.
   RECT workArea{0, 0, 800, 600};
   ::SystemParametersInfoW(SPI_GETWORKAREA, 0, &workArea, 0);
+  const int monitorScale = monitorDpi(::MonitorFromRect(&workArea, MONITOR_DEFAULTTOPRIMARY));
+  const RECT bare = outerRectForDpi(RECT{0, 0, 0, 0}, kStyle, 0, monitorScale);
+  dpi_ = fittingDpi(monitorScale, design.width, design.height, bare.right - bare.left, bare.bottom - bare.top,
+                    workArea.right - workArea.left, workArea.bottom - workArea.top);
+  fonts_ = std::make_unique<Win32Fonts>(dpi_);
+  const RECT frame = outerRectForDpi(
+      RECT{0, 0, scalePixels(design.width, dpi_), scalePixels(design.height, dpi_)}, kStyle, 0, monitorScale);
+  const int width = frame.right - frame.left;
+  const int height = frame.bottom - frame.top;
   const int x = workArea.left + (workArea.right - workArea.left - width) / 2;
   const int y = workArea.top + (workArea.bottom - workArea.top - height) / 2;
   const std::wstring caption = toWide(updater_text::windowCaption(arguments_.shortName));
@@ -98,13 +112,14 @@ void UpdaterWindow::createControls() {
   };
   const WindowDesign& design = updaterWindowDesign();
   for (std::size_t i = 0; i < design.controls.size(); ++i) {
-    ControlDesign control = design.controls[i];
+    // Through the scaling door, as the toolkit's windows.
+    ControlDesign control = scaleControl(design.controls[i], dpi_);
     for (const auto& [name, text] : texts) {
       if (control.name == name) control.text = text;
     }
-    const FontRole role = control.name == headlineName() ? FontRole::Heading : FontRole::Normal;
-    ControlPlace place{instance_, hwnd_, kFirstControlId + static_cast<int>(i), fonts_.font(role)};
+    ControlPlace place{instance_, hwnd_, kFirstControlId + static_cast<int>(i), fonts_->font(roleOf(control))};
     place.systemButtons = true;
+    place.dpi = dpi_;
     const HWND hwnd = createControlWindow(control, place);
     // Tab follows the design's order, as in a dialog: each control below those made before it.
     if (hwnd) ::SetWindowPos(hwnd, HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
@@ -116,6 +131,27 @@ void UpdaterWindow::createControls() {
   remaining_ = ::GetDlgItem(hwnd_, controlId("标签_剩余时间"_gbk));
   speedLimit_ = ::GetDlgItem(hwnd_, controlId(speedLimitName()));
   pauseButton_ = ::GetDlgItem(hwnd_, controlId(pauseButtonName()));
+}
+
+void UpdaterWindow::relayout(int dpi, const RECT& outer) {
+  // Moved to a monitor of another scale: the same controls, moved and given the new fonts,
+  // so the progress, the typed limit and the pause state stay.
+  dpi_ = dpi;
+  auto fonts = std::make_unique<Win32Fonts>(dpi);
+  ::SetWindowPos(hwnd_, nullptr, outer.left, outer.top, outer.right - outer.left, outer.bottom - outer.top,
+                 SWP_NOZORDER | SWP_NOACTIVATE);
+  const WindowDesign& design = updaterWindowDesign();
+  for (std::size_t i = 0; i < design.controls.size(); ++i) {
+    const HWND control = ::GetDlgItem(hwnd_, kFirstControlId + static_cast<int>(i));
+    if (!control) continue;
+    const ControlDesign scaled = scaleControl(design.controls[i], dpi);
+    ::SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(fonts->font(roleOf(scaled))), FALSE);
+    ::SetWindowPos(control, nullptr, scaled.left, scaled.top, scaled.width, scaled.height,
+                   SWP_NOZORDER | SWP_NOACTIVATE);
+  }
+  // The old fonts go once no control uses them.
+  fonts_ = std::move(fonts);
+  ::RedrawWindow(hwnd_, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN);
 }
 
 LRESULT UpdaterWindow::handleMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -152,6 +188,9 @@ LRESULT UpdaterWindow::handleMessage(HWND hwnd, UINT message, WPARAM wParam, LPA
       } else {
         flow_.onCloseRequest();
       }
+      return 0;
+    case kDpiChanged:
+      relayout(HIWORD(wParam), *reinterpret_cast<const RECT*>(lParam));
       return 0;
     case WM_DESTROY:
       // The window's last messages need no object: its handle is gone from here on.

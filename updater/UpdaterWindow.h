@@ -6,6 +6,7 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <thread>
@@ -58,6 +59,8 @@ class UpdaterWindow final : public UpdateSteps {
  private:
   LRESULT handleMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
   void createControls();
+  // Laid out again at `dpi` at `outer` on the screen: the window moved to another monitor.
+  void relayout(int dpi, const RECT& outer);
   void onCommand(int id, int code);
   void onTimer(UINT_PTR id);
   void onSpeedLimitChanged();
@@ -80,7 +83,8 @@ class UpdaterWindow final : public UpdateSteps {
   DownloadEnd downloadEnd_ = DownloadEnd::Interrupted;
   std::int64_t total_ = 0;
 
-  Win32Fonts fonts_;
+  int dpi_ = 96;  // the scale the window is laid out at
+  std::unique_ptr<Win32Fonts> fonts_ = std::make_unique<Win32Fonts>();
   Win32MessageBoxes messages_;
   UpdateFlow flow_;
   HWND hwnd_ = nullptr;

@@ -5,6 +5,8 @@
 // The list-view messages need the Windows types first.
 #include <commctrl.h>
 
+#include <cstdint>
+#include <cstdlib>
 #include <functional>
 #include <memory>
 #include <string>
@@ -211,6 +213,98 @@ TEST_F(Win32UiToolkitTest, OwnFrameWindowsArePopupsAndOthersHaveAFrameAroundTheD
   // The top strip of an own-frame window drags it; controls there stay controls.
   EXPECT_EQ(::SendMessageW(popup, WM_NCHITTEST, 0, MAKELPARAM(100, 45)), HTCAPTION);
   EXPECT_EQ(::SendMessageW(popup, WM_NCHITTEST, 0, MAKELPARAM(100, 150)), HTCLIENT);
+}
+
+// The place of a control in its parent, in pixels.
+RECT placeOf(HWND control) {
+  RECT place;
+  ::GetWindowRect(control, &place);
+  ::MapWindowPoints(nullptr, ::GetParent(control), reinterpret_cast<POINT*>(&place), 2);
+  return place;
+}
+
+std::int32_t bmpField(const std::vector<std::uint8_t>& file, std::size_t offset) {
+  return file.size() < offset + 4 ? 0
+                                  : static_cast<std::int32_t>(file[offset] | file[offset + 1] << 8 |
+                                                              file[offset + 2] << 16 | file[offset + 3] << 24);
+}
+
+TEST_F(Win32UiToolkitTest, MovedToAMonitorOfAnotherScaleTheWindowIsLaidOutAgainAndKeepsItsState) {
+  Recorder recorder;
+  const WindowId id = load(recorder);
+  const HWND window = ui.windowHandle(id);
+  ASSERT_EQ(ui.windowDpi(id), 96);  // the test prefix's screen
+
+  // What the user and the program have done to the window so far.
+  ui.setText(ref(id, "编辑框1"), "第一行\r\n第二行"_gbk);
+  const HWND edit = handle(id, "编辑框1");
+  ::SendMessageW(edit, EM_SETSEL, 2, 5);
+  ui.setChecked(ref(id, "开关1"), true);
+  const ControlRef list = ref(id, "选择列表1");
+  ui.addCheckItem(list, "群一"_gbk, 7);
+  ui.setCheckItemTicked(list, ui.addCheckItem(list, "群二"_gbk, 8), true);
+  ui.insertListRow(ref(id, "列表1"), 1, {"20260101001", "1 2 3"});
+  ui.setScrollMaximum(ref(id, "滚动条1"), 200);
+  ui.setScrollPosition(ref(id, "滚动条1"), 60);
+  const ControlRef copy = ui.copyControl(ref(id, "模板按钮"));
+  ui.setBounds(copy, Rect{70, 30, 60, 24});
+  ui.setVisible(copy, true);
+  const ControlRef canvas = ref(id, "画板1");
+  ui.drawCanvasLines(canvas, {"一", "二"}, 20);
+
+  RECT outer;
+  ::GetWindowRect(window, &outer);
+  // Windows suggests the place on the new monitor; the border is one pixel at either scale.
+  RECT suggested{outer.left, outer.top, outer.left + 600 + 2, outer.top + 450 + 2};
+  ::SendMessageW(window, 0x02E0 /* WM_DPICHANGED */, MAKEWPARAM(144, 144), reinterpret_cast<LPARAM>(&suggested));
+
+  EXPECT_EQ(ui.windowDpi(id), 144);
+  RECT client;
+  ::GetClientRect(window, &client);
+  EXPECT_EQ(client.right, 600);
+  EXPECT_EQ(client.bottom, 450);
+  const struct {
+    const char* name;
+    RECT place;
+  } table[] = {
+      {"标签1", {15, 60, 165, 90}},      {"按钮1", {180, 60, 300, 96}},     {"画板1", {15, 150, 315, 375}},
+      {"滚动条1", {278, 0, 300, 225}}, {"编辑框1", {330, 105, 585, 225}}, {"选择列表1", {330, 345, 585, 435}},
+      {"图形按钮1", {558, 0, 600, 45}},
+  };
+  for (const auto& expected : table) {
+    SCOPED_TRACE(expected.name);
+    const RECT place = placeOf(handle(id, expected.name));
+    EXPECT_EQ((std::vector{place.left, place.top, place.right, place.bottom}),
+              (std::vector{expected.place.left, expected.place.top, expected.place.right, expected.place.bottom}));
+  }
+  const RECT copyPlace = placeOf(ui.controlHandle(copy));
+  EXPECT_EQ((std::vector{copyPlace.left, copyPlace.top, copyPlace.right, copyPlace.bottom}),
+            (std::vector<LONG>{105, 45, 195, 81}));
+  // The program still speaks in design pixels.
+  EXPECT_EQ(ui.bounds(copy).left, 70);
+  EXPECT_EQ(ui.bounds(ref(id, "编辑框1")).width, 170);
+  // The fonts grew with the scale: 13 pixels at 96 DPI, 20 at 144.
+  LOGFONTW font{};
+  ::GetObjectW(reinterpret_cast<HFONT>(::SendMessageW(edit, WM_GETFONT, 0, 0)), sizeof font, &font);
+  EXPECT_EQ(font.lfHeight, -20);
+
+  // Nothing was lost.
+  EXPECT_EQ(ui.text(ref(id, "编辑框1")), "第一行\r\n第二行"_gbk);
+  DWORD start = 0, end = 0;
+  ::SendMessageW(edit, EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));
+  EXPECT_EQ(start, 2u);
+  EXPECT_EQ(end, 5u);
+  EXPECT_TRUE(ui.checked(ref(id, "开关1")));
+  EXPECT_FALSE(ui.checkItemTicked(list, 1));
+  EXPECT_TRUE(ui.checkItemTicked(list, 2));
+  EXPECT_EQ(ui.listCell(ref(id, "列表1"), 1, 1), "20260101001");
+  EXPECT_EQ(ui.scrollPosition(ref(id, "滚动条1")), 60);
+  EXPECT_TRUE(ui.visible(copy));
+
+  // The canvas's picture keeps its 96-DPI size: it is pasted into chats.
+  const std::vector<std::uint8_t> picture = ui.canvasPicture(canvas);
+  EXPECT_EQ(bmpField(picture, 18), 200);
+  EXPECT_EQ(std::abs(bmpField(picture, 22)), 150);
 }
 
 TEST_F(Win32UiToolkitTest, AToggleButtonHasToggledWhenItsClickArrives) {

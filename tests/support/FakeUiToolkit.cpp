@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "platform/DisplayScale.h"
 #include "text/Gbk.h"
 
 namespace k3::test {
@@ -33,6 +34,8 @@ WindowId FakeUiToolkit::loadWindow(const WindowDesign& design, WindowHandlers& h
   window.handlers = &handlers;
   window.caption = design.caption;
   window.rect = Rect{design.left, design.top, design.width, design.height};
+  window.dpi = fittingDpi(display.dpi, design.width, design.height, display.frameWidth, display.frameHeight,
+                          display.workWidth, display.workHeight);
   for (std::size_t i = 0; i < design.controls.size(); ++i) {
     FakeControl control;
     control.design = design.controls[i];
@@ -87,6 +90,17 @@ void FakeUiToolkit::minimizeWindow(WindowId id) {
 
 void FakeUiToolkit::setWindowCaption(WindowId id, const std::string& caption) {
   if (FakeWindow* window = liveWindow(id)) window->caption = caption;
+}
+
+Rect FakeUiToolkit::pixelBounds(ControlRef ref) const {
+  const FakeControl* control = live(ref);
+  const FakeWindow* window = liveWindow(ref.window);
+  return control && window ? scaleRect(control->bounds, window->dpi) : Rect{};
+}
+
+Rect FakeUiToolkit::pixelClientRect(WindowId id) const {
+  const FakeWindow* window = liveWindow(id);
+  return window ? scaleRect(Rect{0, 0, window->rect.width, window->rect.height}, window->dpi) : Rect{};
 }
 
 Rect FakeUiToolkit::windowRect(WindowId id) const {

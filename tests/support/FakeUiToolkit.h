@@ -64,7 +64,17 @@ struct FakeWindow {
   bool minimized = false;
   bool everActivated = false;
   int activations = 0;
+  int dpi = 96;  // the scale the window is laid out at (DisplayScale)
   std::vector<FakeControl> controls;  // control id - 1
+};
+
+// The monitor the windows open on, and what its frame adds around a window's client area.
+struct FakeDisplay {
+  int dpi = 96;
+  int workWidth = 1920;
+  int workHeight = 1040;
+  int frameWidth = 0;
+  int frameHeight = 0;
 };
 
 struct ShownBalloon {
@@ -168,6 +178,11 @@ class FakeUiToolkit : public UiToolkit {
   // The copies of a template that have not been destroyed, in the order they were made.
   std::vector<ControlRef> copiesOf(ControlRef templateControl) const;
   std::vector<std::vector<std::string>> listRows(ControlRef list) const;
+  // Where the control lies in its parent on the screen, in pixels: its bounds through the
+  // scaling door at its window's DPI.
+  Rect pixelBounds(ControlRef control) const;
+  // The window's client size on the screen, in pixels.
+  Rect pixelClientRect(WindowId window) const;
 
   // --- what the user does; each returns false when the control cannot take it (unknown,
   // destroyed, hidden, disabled, a window that is gone)
@@ -188,6 +203,9 @@ class FakeUiToolkit : public UiToolkit {
   // A link clicked in the page; true when the view went there.
   bool followLink(ControlRef view, const std::string& url);
   void selectCheckItem(ControlRef list, int index);
+
+  // --- the monitor; a window picks its scale by the fit rule when it is loaded
+  FakeDisplay display;
 
   // --- recorded
   std::vector<ShownBalloon> balloons;

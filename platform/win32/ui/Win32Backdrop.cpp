@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "platform/DisplayScale.h"
+
 namespace k3 {
 namespace {
 
@@ -13,18 +15,20 @@ COLORREF blend(COLORREF from, COLORREF to, int step, int steps) {
              mix(GetBValue(from), GetBValue(to)));
 }
 
-void paintPlainBackdrop(HDC dc, int width, int height, bool ownFrame, const std::wstring& caption, HFONT font) {
+void paintPlainBackdrop(HDC dc, int width, int height, int dpi, bool ownFrame, const std::wstring& caption,
+                        HFONT font) {
   const RECT all{0, 0, width, height};
   GdiObject<HBRUSH> body(::CreateSolidBrush(palette::kBody));
   ::FillRect(dc, &all, body.get());
   if (!ownFrame) return;
 
-  fillGradient(dc, RECT{0, 0, width, kPlainBandHeight}, palette::kBandLeft, palette::kBandRight, false);
+  const int band = scalePixels(kPlainBandHeight, dpi);
+  fillGradient(dc, RECT{0, 0, width, band}, palette::kBandLeft, palette::kBandRight, false);
 
   Selection selected(dc, font);
   ::SetBkMode(dc, TRANSPARENT);
   ::SetTextColor(dc, palette::kOnDark);
-  RECT text{12, 0, width - 40, kPlainBandHeight};
+  RECT text{scalePixels(12, dpi), 0, width - scalePixels(40, dpi), band};
   ::DrawTextW(dc, caption.c_str(), static_cast<int>(caption.size()), &text,
               DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX | DT_END_ELLIPSIS);
 }
@@ -50,18 +54,20 @@ void fillRoundRect(HDC dc, const RECT& area, int radius, COLORREF fill, COLORREF
 }
 
 std::unique_ptr<Win32Backdrop> Win32Backdrop::create(const WindowDesign& design, const std::wstring& caption,
-                                                     HFONT captionFont) {
-  return std::unique_ptr<Win32Backdrop>(new Win32Backdrop(design, caption, captionFont));
+                                                     HFONT captionFont, int dpi) {
+  return std::unique_ptr<Win32Backdrop>(new Win32Backdrop(design, caption, captionFont, dpi));
 }
 
-Win32Backdrop::Win32Backdrop(const WindowDesign& design, std::wstring caption, HFONT captionFont)
+Win32Backdrop::Win32Backdrop(const WindowDesign& design, std::wstring caption, HFONT captionFont, int dpi)
     : main_(design.name == "MainWindow"),
+      dpi_(dpi),
       ownFrame_(design.ownFrame),
-      width_(std::max(design.width, 1)),
-      height_(std::max(design.height, 1)),
-      bandHeight_(!design.ownFrame ? 0
-                  : main_          ? kMainBandHeight
-                                   : kPlainBandHeight),
+      width_(std::max(scalePixels(design.width, dpi), 1)),
+      height_(std::max(scalePixels(design.height, dpi), 1)),
+      bandHeight_(scalePixels(!design.ownFrame ? 0
+                              : main_          ? kMainBandHeight
+                                               : kPlainBandHeight,
+                              dpi)),
       caption_(std::move(caption)),
       captionFont_(captionFont),
       labelColour_(main_ ? palette::kHeader : palette::kBody),
@@ -76,9 +82,9 @@ void Win32Backdrop::redraw() {
     MemoryDc dc(screen.get());
     Selection selected(dc.get(), picture_.get());
     if (main_) {
-      paintMainBackdrop(dc.get(), width_, height_);
+      paintMainBackdrop(dc.get(), width_, height_, dpi_);
     } else {
-      paintPlainBackdrop(dc.get(), width_, height_, ownFrame_, caption_, captionFont_);
+      paintPlainBackdrop(dc.get(), width_, height_, dpi_, ownFrame_, caption_, captionFont_);
     }
   }
   brush_.reset(::CreatePatternBrush(picture_.get()));

@@ -34,9 +34,10 @@ class Win32Backdrop {
  public:
   // The picture that belongs to the design: the main window's own, or a plain one with the
   // caption in a title band for the other windows that draw their own frame.
-  // `captionFont` must outlive the backdrop.
+  // Drawn at `dpi` by code, so it is sharp at every scale.  `captionFont` must outlive the
+  // backdrop.
   static std::unique_ptr<Win32Backdrop> create(const WindowDesign& design, const std::wstring& caption,
-                                               HFONT captionFont);
+                                               HFONT captionFont, int dpi);
 
   void paint(HDC dc, const RECT& area) const;  // area in client coordinates
   // The brush that paints the picture; the caller sets the brush origin to minus the
@@ -50,10 +51,11 @@ class Win32Backdrop {
   bool setCaption(const std::wstring& caption);
 
  private:
-  Win32Backdrop(const WindowDesign& design, std::wstring caption, HFONT captionFont);
+  Win32Backdrop(const WindowDesign& design, std::wstring caption, HFONT captionFont, int dpi);
   void redraw();
 
   bool main_;
+  int dpi_;
   bool ownFrame_;
   int width_;
   int height_;
@@ -70,8 +72,9 @@ class Win32Backdrop {
 void fillGradient(HDC dc, const RECT& area, COLORREF from, COLORREF to, bool vertical);
 void fillRoundRect(HDC dc, const RECT& area, int radius, COLORREF fill, COLORREF border);
 
-// The main window's picture (a file of its own: it is part of that window's design).
-void paintMainBackdrop(HDC dc, int width, int height);
-inline constexpr int kMainBandHeight = 33;
+// The main window's picture (a file of its own: it is part of that window's design), in
+// pixels at `dpi`.
+void paintMainBackdrop(HDC dc, int width, int height, int dpi);
+inline constexpr int kMainBandHeight = 33;  // design pixels
 
 }  // namespace k3

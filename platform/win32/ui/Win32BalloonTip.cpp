@@ -3,6 +3,7 @@
 #include <commctrl.h>
 
 #include "platform/win32/base/Win32Error.h"
+#include "platform/DisplayScale.h"
 #include "platform/win32/ui/Win32Controls.h"
 
 namespace k3 {
@@ -22,7 +23,7 @@ TOOLINFOW toolOf(HWND owner) {
 
 }  // namespace
 
-HWND createBalloonTip(HINSTANCE instance, HWND owner, HFONT font) {
+HWND createBalloonTip(HINSTANCE instance, HWND owner, HFONT font, int dpi) {
   const HWND tip =
       ::CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_BALLOON | TTS_NOPREFIX | TTS_ALWAYSTIP,
                         CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, owner, nullptr, instance, nullptr);
@@ -30,13 +31,17 @@ HWND createBalloonTip(HINSTANCE instance, HWND owner, HFONT font) {
     logLastError(L"CreateWindowExW(tooltip)");
     return nullptr;
   }
-  ::SendMessageW(tip, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
-  ::SendMessageW(tip, TTM_SETMAXTIPWIDTH, 0, kMaxTipWidth);
+  rescaleBalloonTip(tip, font, dpi);
   TOOLINFOW tool = toolOf(owner);
   tool.uFlags = TTF_TRACK | TTF_ABSOLUTE;
   tool.lpszText = const_cast<wchar_t*>(L"");
   if (!::SendMessageW(tip, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&tool))) logLastError(L"TTM_ADDTOOLW");
   return tip;
+}
+
+void rescaleBalloonTip(HWND tip, HFONT font, int dpi) {
+  ::SendMessageW(tip, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
+  ::SendMessageW(tip, TTM_SETMAXTIPWIDTH, 0, scalePixels(kMaxTipWidth, dpi));
 }
 
 void showBalloonTip(HWND tip, HWND owner, const std::wstring& text, int screenX, int screenY) {

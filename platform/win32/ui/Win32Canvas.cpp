@@ -4,6 +4,7 @@
 
 #include "platform/win32/base/Win32Owners.h"
 #include "platform/win32/base/Win32WindowClass.h"
+#include "platform/DisplayScale.h"
 #include "platform/win32/ui/Win32Backdrop.h"
 
 namespace k3 {
@@ -22,7 +23,8 @@ struct CanvasState {
   COLORREF colour = RGB(255, 255, 255);
   GdiObject<HBRUSH> brush{::CreateSolidBrush(RGB(255, 255, 255))};
   HFONT font = nullptr;  // the toolkit's, set through WM_SETFONT
-  std::vector<WrittenLine> lines;
+  int dpi = kDesignDpi;
+  std::vector<WrittenLine> lines;  // design pixels
   int nextTop = 0;
 };
 
@@ -69,7 +71,9 @@ LRESULT CALLBACK canvasProc(HWND canvas, UINT message, WPARAM wParam, LPARAM lPa
       const HDC dc = ::BeginPaint(canvas, &paint);
       RECT client;
       ::GetClientRect(canvas, &client);
-      paintCanvas(canvas, dc, client.right, client.bottom);
+      const CanvasState* state = stateOf(canvas);
+      paintCanvas(canvas, dc, client.right, client.bottom, state ? state->dpi : kDesignDpi,
+                  state ? state->font : nullptr);
       ::EndPaint(canvas, &paint);
       return 0;
     }
@@ -121,6 +125,10 @@ HBRUSH canvasBrush(HWND canvas) {
   return state ? state->brush.get() : static_cast<HBRUSH>(::GetStockObject(WHITE_BRUSH));
 }
 
+void setCanvasDpi(HWND canvas, int dpi) {
+  if (CanvasState* state = stateOf(canvas)) state->dpi = dpi;
+}
+
 void clearCanvasText(HWND canvas) {
   CanvasState* state = stateOf(canvas);
   if (!state) return;
@@ -139,7 +147,7 @@ void addCanvasLines(HWND canvas, const std::vector<std::wstring>& lines, int lin
   ::InvalidateRect(canvas, nullptr, TRUE);
 }
 
-void paintCanvas(HWND canvas, HDC dc, int width, int height) {
+void paintCanvas(HWND canvas, HDC dc, int width, int height, int dpi, HFONT font) {
   const RECT area{0, 0, width, height};
   ::FillRect(dc, &area, canvasBrush(canvas));
   const CanvasState* state = stateOf(canvas);
@@ -149,11 +157,12 @@ void paintCanvas(HWND canvas, HDC dc, int width, int height) {
       (GetRValue(background) * 299 + GetGValue(background) * 587 + GetBValue(background) * 114) / 1000;
   ::SetTextColor(dc, luminance < 128 ? palette::kOnDark : palette::kText);
   ::SetBkMode(dc, TRANSPARENT);
-  Selection font(dc, state->font ? state->font : ::GetStockObject(DEFAULT_GUI_FONT));
+  Selection selected(dc, font ? font : ::GetStockObject(DEFAULT_GUI_FONT));
   for (const WrittenLine& line : state->lines) {
-    if (line.top >= height) break;
+    const int top = scalePixels(line.top, dpi);
+    if (top >= height) break;
     if (line.text.empty()) continue;
-    RECT place{kTextIndent, line.top, width, line.top + line.height};
+    RECT place{scalePixels(kTextIndent, dpi), top, width, scalePixels(line.top + line.height, dpi)};
     ::DrawTextW(dc, line.text.c_str(), static_cast<int>(line.text.size()), &place,
                 DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX | DT_EXPANDTABS);
   }

@@ -20,11 +20,16 @@ void setCanvasColour(HWND canvas, COLORREF colour);
 COLORREF canvasColour(HWND canvas);
 HBRUSH canvasBrush(HWND canvas);  // owned by the canvas
 
+// The DPI the canvas is shown at (96 until set): its lines are kept in design pixels.
+void setCanvasDpi(HWND canvas, int dpi);
+
 // Text written on the canvas stays, one line below the other, until it is cleared; the
 // canvas repaints it, and paintCanvas draws it anywhere, so a hidden canvas can be pictured.
+// Line heights are design pixels.
 void clearCanvasText(HWND canvas);
 void addCanvasLines(HWND canvas, const std::vector<std::wstring>& lines, int lineHeight);
-// The background and the written lines into `dc`, for a canvas of the given size.
-void paintCanvas(HWND canvas, HDC dc, int width, int height);
+// The background and the written lines into `dc`, for a canvas of the given size in pixels,
+// at `dpi` in `font`.
+void paintCanvas(HWND canvas, HDC dc, int width, int height, int dpi, HFONT font);
 
 }  // namespace k3

@@ -1,6 +1,7 @@
 // Text written on a canvas, and the canvas taken as a picture.  The picture is painted into
 // memory rather than read from the screen: the group send draws on a canvas that lies outside
 // its window's visible area.
+#include "platform/DisplayScale.h"
 #include "platform/win32/base/WideText.h"
 #include "platform/win32/clipboard/Win32BmpFile.h"
 #include "platform/win32/ui/Win32Canvas.h"
@@ -32,10 +33,12 @@ std::vector<std::uint8_t> Win32UiToolkit::canvasPicture(ControlRef canvas) const
   const Win32Control* record = liveControl(canvas);
   const HWND hwnd = canvasWindow(record);
   if (!hwnd) return {};
-  // The size the program last gave it.
+  // The size the program last gave it, at 96 DPI whatever the screen's scale: the picture is
+  // pasted into chats, where it should not grow with this user's screen.
   const int width = record->design.width;
   const int height = record->design.height;
-  return paintToBmpFile(width, height, [&](HDC dc) { paintCanvas(hwnd, dc, width, height); });
+  const HFONT font = fontsAt(kDesignDpi).fontFor(record->design);
+  return paintToBmpFile(width, height, [&](HDC dc) { paintCanvas(hwnd, dc, width, height, kDesignDpi, font); });
 }
 
 }  // namespace k3

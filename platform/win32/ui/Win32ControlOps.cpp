@@ -6,6 +6,7 @@
 
 #include <algorithm>
 
+#include "platform/DisplayScale.h"
 #include "platform/win32/base/WideText.h"
 #include "platform/win32/base/Win32Error.h"
 #include "platform/win32/ui/Win32Canvas.h"
@@ -87,7 +88,9 @@ Rect Win32UiToolkit::bounds(ControlRef control) const {
   RECT place;
   ::GetWindowRect(record->hwnd, &place);
   ::MapWindowPoints(nullptr, ::GetParent(record->hwnd), reinterpret_cast<POINT*>(&place), 2);
-  return Rect{place.left, place.top, place.right - place.left, place.bottom - place.top};
+  const Win32Window* window = liveWindow(control.window);
+  return unscaleRect(Rect{place.left, place.top, place.right - place.left, place.bottom - place.top},
+                     window ? window->dpi : kDesignDpi);
 }
 
 void Win32UiToolkit::setBounds(ControlRef control, const Rect& bounds) {
@@ -98,13 +101,19 @@ void Win32UiToolkit::setBounds(ControlRef control, const Rect& bounds) {
   design.top = bounds.top;
   design.width = std::max(bounds.width, 0);
   design.height = std::max(bounds.height, 0);
-  if (!hasOwnWindow(*record)) return;
+  const Win32Window* window = liveWindow(control.window);
+  if (!hasOwnWindow(*record) || !window) return;
   DispatchScope scope(*this);
-  int height = design.height;
-  if (design.kind == ControlKind::ComboBox) {
-    height = comboWindowHeight(height, static_cast<int>(::SendMessageW(record->hwnd, CB_GETCOUNT, 0, 0)));
+  placeControl(*window, *record);
+}
+
+void Win32UiToolkit::placeControl(const Win32Window& window, Win32Control& record) {
+  const ControlDesign scaled = scaleControl(record.design, window.dpi);
+  int height = scaled.height;
+  if (scaled.kind == ControlKind::ComboBox) {
+    height = comboWindowHeight(height, static_cast<int>(::SendMessageW(record.hwnd, CB_GETCOUNT, 0, 0)), window.dpi);
   }
-  if (!::SetWindowPos(record->hwnd, nullptr, design.left, design.top, design.width, height,
+  if (!::SetWindowPos(record.hwnd, nullptr, scaled.left, scaled.top, scaled.width, height,
                       SWP_NOZORDER | SWP_NOACTIVATE)) {
     logLastError(L"SetWindowPos");
   }
@@ -287,7 +296,9 @@ void Win32UiToolkit::showBalloon(ControlRef tip, const std::string& text, int sc
   if (!record || !window || record->design.kind != ControlKind::BalloonTip || !record->hwnd) return;
   DispatchScope scope(*this);
   record->balloonText = text;
-  showBalloonTip(record->hwnd, window->hwnd, toWide(text), screenX, screenY);
+  // The point is in the window's design pixels, as windowRect gives it.
+  showBalloonTip(record->hwnd, window->hwnd, toWide(text), scalePixels(screenX, window->dpi),
+                 scalePixels(screenY, window->dpi));
   // Shown again before it went: the time starts over.
   if (!::SetTimer(window->hwnd, kBalloonTimerBase + static_cast<UINT_PTR>(tip.control), kBalloonShowMs, nullptr)) {
     logLastError(L"SetTimer(balloon)");

@@ -13,8 +13,7 @@ Win32Control::~Win32Control() = default;
 
 void releaseWebView(Win32Control& control) { control.webView.reset(); }
 
-HWND Win32UiToolkit::createWebView(Win32Control& control, const ControlPlace& place) {
-  const ControlDesign& design = control.design;
+HWND Win32UiToolkit::createWebView(Win32Control& control, const ControlDesign& design, const ControlPlace& place) {
   HWND hwnd = nullptr;
   const RECT area{design.left, design.top, design.left + design.width, design.top + design.height};
   const ControlRef ref = control.ref;

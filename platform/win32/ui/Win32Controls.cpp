@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "platform/DisplayScale.h"
 #include "platform/win32/base/WideText.h"
 #include "platform/win32/base/Win32Error.h"
 #include "platform/win32/ui/Win32Canvas.h"
@@ -54,8 +55,9 @@ WindowKind windowKindOf(const ControlDesign& design, const ControlPlace& place) 
 
 }  // namespace
 
-int comboWindowHeight(int closedHeight, int itemCount) {
-  return closedHeight + kComboItemHeight * std::clamp(itemCount, 1, kComboVisibleItems) + 4;
+int comboWindowHeight(int closedHeight, int itemCount, int dpi) {
+  return closedHeight + scalePixels(kComboItemHeight, dpi) * std::clamp(itemCount, 1, kComboVisibleItems) +
+         scalePixels(4, dpi);
 }
 
 HWND createControlWindow(const ControlDesign& design, const ControlPlace& place) {
@@ -70,7 +72,7 @@ HWND createControlWindow(const ControlDesign& design, const ControlPlace& place)
     const WindowKind kind = windowKindOf(design, place);
     if (!kind.className) return nullptr;
     const int height = design.kind == ControlKind::ComboBox
-                           ? comboWindowHeight(design.height, static_cast<int>(design.items.size()))
+                           ? comboWindowHeight(design.height, static_cast<int>(design.items.size()), place.dpi)
                            : design.height;
     hwnd = ::CreateWindowExW(kind.exStyle, kind.className, toWide(design.text).c_str(), common | kind.style,
                              design.left, design.top, design.width, height, place.parent,

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "platform/DisplayScale.h"
 #include "platform/win32/base/WideText.h"
 #include "platform/win32/base/Win32Error.h"
 
@@ -12,9 +13,15 @@ namespace {
 // character set makes the font mapper take another face with Chinese glyphs.
 constexpr wchar_t kFace[] = L"Microsoft YaHei";
 
-HFONT createFont(int pixelHeight, int weight) {
+// Sizes in tenths of a point: 10 pt is 13 pixels at 96 DPI.
+constexpr int kNormalSize = 100;
+constexpr int kSmallSize = 90;
+constexpr int kHeadingSize = 110;
+constexpr int kLargeSize = 180;
+
+HFONT createFont(int tenthsOfPoint, int dpi, int weight) {
   LOGFONTW font{};
-  font.lfHeight = -pixelHeight;
+  font.lfHeight = -fontPixelHeight(tenthsOfPoint, dpi);
   font.lfWeight = weight;
   font.lfCharSet = GB2312_CHARSET;
   font.lfOutPrecision = OUT_TT_PRECIS;
@@ -60,12 +67,13 @@ FontRole fontRoleFor(const ControlDesign& design) {
   return FontRole::Normal;
 }
 
-Win32Fonts::Win32Fonts()
-    : normal_(createFont(13, FW_NORMAL)),
-      small_(createFont(12, FW_NORMAL)),
-      heading_(createFont(15, FW_BOLD)),
-      smallHeading_(createFont(12, FW_BOLD)),
-      large_(createFont(24, FW_BOLD)) {}
+Win32Fonts::Win32Fonts(int dpi)
+    : dpi_(dpi),
+      normal_(createFont(kNormalSize, dpi, FW_NORMAL)),
+      small_(createFont(kSmallSize, dpi, FW_NORMAL)),
+      heading_(createFont(kHeadingSize, dpi, FW_BOLD)),
+      smallHeading_(createFont(kSmallSize, dpi, FW_BOLD)),
+      large_(createFont(kLargeSize, dpi, FW_BOLD)) {}
 
 HFONT Win32Fonts::font(FontRole role) const {
   switch (role) {
@@ -85,8 +93,9 @@ HFONT Win32Fonts::fontFor(const ControlDesign& design) const {
   if (role != FontRole::Heading) return font(role);
   // Bold Chinese glyphs may be emboldened by the renderer, a pixel wider than measured.
   const std::wstring text = toWide(design.text);
+  const int room = scalePixels(design.width, dpi_);
   const auto fits = [&](HFONT candidate) {
-    return textWidth(candidate, text) + static_cast<int>(text.size()) <= design.width;
+    return textWidth(candidate, text) + static_cast<int>(text.size()) <= room;
   };
   if (fits(heading_.get())) return heading_.get();
   return fits(smallHeading_.get()) ? smallHeading_.get() : small_.get();

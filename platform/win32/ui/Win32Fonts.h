@@ -19,16 +19,19 @@ enum class FontRole {
 // height, so headings and the draw's digits stand out and small labels stay compact.
 FontRole fontRoleFor(const ControlDesign& design);
 
+// The fonts at one DPI: their sizes are in points, so they grow with the monitor's scale.
 class Win32Fonts {
  public:
-  Win32Fonts();
+  explicit Win32Fonts(int dpi = 96);
+  int dpi() const { return dpi_; }
   HFONT font(FontRole role) const;
-  // The font of a control: by its role, a heading that would not fit its place in the
-  // heading font in a smaller bold one, and list rows a little smaller so that the issue
-  // numbers fit their column.
+  // The font of a control (its design in design pixels): by its role, a heading that would
+  // not fit its place in the heading font in a smaller bold one, and list rows a little
+  // smaller so that the issue numbers fit their column.
   HFONT fontFor(const ControlDesign& design) const;
 
  private:
+  int dpi_;
   GdiObject<HFONT> normal_;
   GdiObject<HFONT> small_;
   GdiObject<HFONT> heading_;

@@ -4,7 +4,9 @@
 
 #include <algorithm>
 
+#include "platform/DisplayScale.h"
 #include "platform/win32/base/WideText.h"
+#include "platform/win32/ui/Win32Dpi.h"
 #include "platform/win32/ui/Win32Controls.h"
 
 namespace k3 {
@@ -33,8 +35,19 @@ void addColumn(HWND list, int index, const std::wstring& title, int width) {
 }
 
 // The room for columns: the list's width less its border and a vertical scroll bar.
-int columnRoom(const ControlDesign& design) {
-  return std::max(design.width - 4 - ::GetSystemMetrics(SM_CXVSCROLL), 20);
+int columnRoom(int width, int dpi) {
+  return std::max(width - scalePixels(4, dpi) - systemMetricForDpi(SM_CXVSCROLL, dpi), scalePixels(20, dpi));
+}
+
+// The first column (the issue in the history) is the widest; the others share the rest.
+int columnWidth(int room, int index, int count) {
+  const int first = count == 1 ? room : room * 3 / 5;
+  return index == 0 ? first : (room - first) / (count - 1);
+}
+
+int columnCount(HWND list) {
+  const HWND header = reinterpret_cast<HWND>(::SendMessageW(list, LVM_GETHEADER, 0, 0));
+  return header ? static_cast<int>(::SendMessageW(header, HDM_GETITEMCOUNT, 0, 0)) : 1;
 }
 
 }  // namespace
@@ -44,11 +57,9 @@ HWND createListView(const ControlDesign& design, const ControlPlace& place, DWOR
   if (!list) return nullptr;
   const std::vector<std::string> titles = design.items.empty() ? std::vector<std::string>{""} : design.items;
   const int count = static_cast<int>(titles.size());
-  // The first column (the issue in the history) is the widest; the others share the rest.
-  const int room = columnRoom(design);
-  const int first = count == 1 ? room : room * 3 / 5;
+  const int room = columnRoom(design.width, place.dpi);
   for (int i = 0; i < count; ++i) {
-    addColumn(list, i, toWide(titles[static_cast<std::size_t>(i)]), i == 0 ? first : (room - first) / (count - 1));
+    addColumn(list, i, toWide(titles[static_cast<std::size_t>(i)]), columnWidth(room, i, count));
   }
   return list;
 }
@@ -56,8 +67,15 @@ HWND createListView(const ControlDesign& design, const ControlPlace& place, DWOR
 HWND createCheckList(const ControlDesign& design, const ControlPlace& place, DWORD style) {
   const HWND list = createReportList(design, place, style, LVS_EX_FULLROWSELECT | LVS_EX_CHECKBOXES);
   if (!list) return nullptr;
-  addColumn(list, 0, design.items.empty() ? std::wstring() : toWide(design.items.front()), columnRoom(design));
+  addColumn(list, 0, design.items.empty() ? std::wstring() : toWide(design.items.front()),
+            columnRoom(design.width, place.dpi));
   return list;
+}
+
+void fitListColumns(HWND list, int width, int dpi) {
+  const int count = std::max(columnCount(list), 1);
+  const int room = columnRoom(width, dpi);
+  for (int i = 0; i < count; ++i) ::SendMessageW(list, LVM_SETCOLUMNWIDTH, i, MAKELPARAM(columnWidth(room, i, count), 0));
 }
 
 }  // namespace k3

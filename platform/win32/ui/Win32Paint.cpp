@@ -5,6 +5,7 @@
 #include <string>
 
 #include "platform/win32/base/Win32Owners.h"
+#include "platform/DisplayScale.h"
 #include "platform/win32/ui/Win32Backdrop.h"
 
 namespace k3 {
@@ -19,7 +20,7 @@ std::wstring textOf(HWND window) {
   return text;
 }
 
-void paintGlyph(HDC dc, const RECT& area, ButtonLook look, COLORREF colour, bool pressed) {
+void paintGlyph(HDC dc, const RECT& area, ButtonLook look, COLORREF colour, bool pressed, int dpi) {
   if (pressed) {
     GdiObject<HBRUSH> hot(
         ::CreateSolidBrush(look == ButtonLook::Close ? RGB(0xE8, 0x11, 0x23) : RGB(0x4A, 0x7F, 0xB5)));
@@ -28,21 +29,23 @@ void paintGlyph(HDC dc, const RECT& area, ButtonLook look, COLORREF colour, bool
   }
   const int cx = (area.left + area.right) / 2;
   const int cy = (area.top + area.bottom) / 2;
-  constexpr int kHalf = 5;
-  GdiObject<HPEN> pen(::CreatePen(PS_SOLID, 2, colour));
+  const int half = scalePixels(5, dpi);
+  GdiObject<HPEN> pen(::CreatePen(PS_SOLID, scalePixels(2, dpi), colour));
   Selection selected(dc, pen.get());
   if (look == ButtonLook::Minimise) {
-    ::MoveToEx(dc, cx - kHalf, cy + 1, nullptr);
-    ::LineTo(dc, cx + kHalf + 1, cy + 1);
+    ::MoveToEx(dc, cx - half, cy + 1, nullptr);
+    ::LineTo(dc, cx + half + 1, cy + 1);
   } else {
-    ::MoveToEx(dc, cx - kHalf, cy - kHalf, nullptr);
-    ::LineTo(dc, cx + kHalf + 1, cy + kHalf + 1);
-    ::MoveToEx(dc, cx + kHalf, cy - kHalf, nullptr);
-    ::LineTo(dc, cx - kHalf - 1, cy + kHalf + 1);
+    ::MoveToEx(dc, cx - half, cy - half, nullptr);
+    ::LineTo(dc, cx + half + 1, cy + half + 1);
+    ::MoveToEx(dc, cx + half, cy - half, nullptr);
+    ::LineTo(dc, cx - half - 1, cy + half + 1);
   }
 }
 
 void paintFace(HDC dc, const RECT& area, const ButtonPaint& paint, UINT state) {
+  const int dpi = paint.dpi;
+  const int radius = scalePixels(6, dpi);
   const bool pressed = (state & ODS_SELECTED) != 0;
   const bool disabled = (state & ODS_DISABLED) != 0;
   const bool filled = paint.look == ButtonLook::Toggle && paint.checked;
@@ -54,19 +57,19 @@ void paintFace(HDC dc, const RECT& area, const ButtonPaint& paint, UINT state) {
     GdiObject<HPEN> pen(::CreatePen(PS_SOLID, 1, border));
     Selection selectedBrush(dc, ::GetStockObject(NULL_BRUSH));
     Selection selectedPen(dc, pen.get());
-    ::RoundRect(dc, area.left, area.top, area.right, area.bottom, 6, 6);
+    ::RoundRect(dc, area.left, area.top, area.right, area.bottom, radius, radius);
   } else {
-    fillRoundRect(dc, area, 6, fill, border);
+    fillRoundRect(dc, area, radius, fill, border);
   }
   if (filled) {
     // A tick at the left edge says "chosen" without relying on colour alone.
-    GdiObject<HPEN> pen(::CreatePen(PS_SOLID, 2, palette::kOnDark));
+    GdiObject<HPEN> pen(::CreatePen(PS_SOLID, scalePixels(2, dpi), palette::kOnDark));
     Selection selected(dc, pen.get());
-    const int x = area.left + kTickLeft;
+    const int x = area.left + scalePixels(kTickLeft, dpi);
     const int y = (area.top + area.bottom) / 2;
     ::MoveToEx(dc, x, y, nullptr);
-    ::LineTo(dc, x + 3, y + 3);
-    ::LineTo(dc, x + kTickWidth, y - 4);
+    ::LineTo(dc, x + scalePixels(3, dpi), y + scalePixels(3, dpi));
+    ::LineTo(dc, x + scalePixels(kTickWidth, dpi), y - scalePixels(4, dpi));
   }
   ::SetTextColor(dc, disabled ? RGB(0x9A, 0xA4, 0xB0) : filled ? palette::kOnDark : palette::kText);
 }
@@ -85,7 +88,7 @@ void paintButton(const DRAWITEMSTRUCT& item, const ButtonPaint& paint) {
   ::FillRect(dc, &area, paint.background ? paint.background : ::GetSysColorBrush(COLOR_BTNFACE));
 
   if (paint.look == ButtonLook::Minimise || paint.look == ButtonLook::Close) {
-    paintGlyph(dc, area, paint.look, paint.glyphColour, (item.itemState & ODS_SELECTED) != 0);
+    paintGlyph(dc, area, paint.look, paint.glyphColour, (item.itemState & ODS_SELECTED) != 0, paint.dpi);
     return;
   }
   if (paint.look == ButtonLook::PictureText) {
@@ -102,14 +105,14 @@ void paintButton(const DRAWITEMSTRUCT& item, const ButtonPaint& paint) {
     // Centred on the button when that clears the tick, otherwise beside it.
     SIZE extent{};
     ::GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(text.size()), &extent);
-    const int clearance = kTickLeft + kTickWidth + 4;
-    if ((area.right - area.left - extent.cx) / 2 < clearance) textArea.left += clearance - 2;
+    const int clearance = scalePixels(kTickLeft + kTickWidth + 4, paint.dpi);
+    if ((area.right - area.left - extent.cx) / 2 < clearance) textArea.left += clearance - scalePixels(2, paint.dpi);
   }
   ::DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &textArea,
               DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX | DT_END_ELLIPSIS);
   if ((item.itemState & ODS_FOCUS) && !(item.itemState & ODS_NOFOCUSRECT)) {
     RECT focus = area;
-    ::InflateRect(&focus, -3, -3);
+    ::InflateRect(&focus, -scalePixels(3, paint.dpi), -scalePixels(3, paint.dpi));
     ::DrawFocusRect(dc, &focus);
   }
 }

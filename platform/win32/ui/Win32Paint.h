@@ -20,6 +20,7 @@ struct ButtonPaint {
   HBRUSH background = nullptr;  // what lies behind the rounded corners, origin already set
   COLORREF glyphColour = 0;     // picture buttons: the colour over the background
   HFONT font = nullptr;
+  int dpi = 96;  // the glyphs, ticks and corners are drawn at the window's scale
 };
 
 void paintButton(const DRAWITEMSTRUCT& item, const ButtonPaint& paint);

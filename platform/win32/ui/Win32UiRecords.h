@@ -19,6 +19,8 @@ class Win32WebView;
 
 // Private messages and timers of the top-level windows.
 inline constexpr UINT kFirstActivatedMessage = WM_APP + 1;
+// WM_DPICHANGED, which the API level of the build leaves out.
+inline constexpr UINT kDpiChangedMessage = 0x02E0;
 // Design timers use their control id as timer id; a balloon's hide timer is offset by this.
 inline constexpr UINT_PTR kBalloonTimerBase = 0x10000;
 inline constexpr UINT kBalloonShowMs = 4000;
@@ -48,10 +50,11 @@ struct Win32Window {
   WindowId id = 0;
   HWND hwnd = nullptr;
   WindowHandlers* handlers = nullptr;
-  WindowDesign design;
+  WindowDesign design;  // design pixels, as every place the toolkit keeps
   std::map<ControlId, std::unique_ptr<Win32Control>> controls;
   ControlId nextCopyId = 1;
   std::unique_ptr<Win32Backdrop> backdrop;
+  int dpi = 96;  // the scale it is laid out at: the fit rule over its monitor's DPI
   bool activated = false;
   bool destroyRaised = false;
   bool visibilityChosen = false;  // the created handler showed or hid the window itself

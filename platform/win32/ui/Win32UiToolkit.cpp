@@ -2,6 +2,11 @@
 
 #include <commctrl.h>
 
+#include <algorithm>
+
+#include "platform/DisplayScale.h"
+#include "platform/win32/ui/Win32Dpi.h"
+
 #include "platform/win32/base/WideText.h"
 #include "platform/win32/base/Win32Error.h"
 #include "platform/win32/base/Win32WindowClass.h"
@@ -21,13 +26,26 @@ constexpr wchar_t kWindowClass[] = L"K3TopLevelWindow";
 constexpr DWORD kOwnFrameStyle = WS_POPUP | WS_BORDER | WS_MINIMIZEBOX | WS_SYSMENU | WS_CLIPCHILDREN;
 constexpr DWORD kSystemFrameStyle = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_CLIPCHILDREN;
 
-// The outer rectangle of a window whose client area has the design's size and place.
-RECT outerRect(const WindowDesign& design, DWORD style, DWORD exStyle) {
-  RECT place{design.left, design.top, design.left + design.width, design.top + design.height};
-  if (!::AdjustWindowRectEx(&place, style, FALSE, exStyle)) logLastError(L"AdjustWindowRectEx");
+// Where the window opens: its design's place on the monitor that holds it, at the scale that
+// fits the monitor's work area, and moved into the work area when it would stick out.
+RECT openingRect(const WindowDesign& design, DWORD style, DWORD exStyle, int& dpi) {
+  const HMONITOR monitor = ::MonitorFromPoint(POINT{design.left, design.top}, MONITOR_DEFAULTTOPRIMARY);
+  MONITORINFO info{};
+  info.cbSize = sizeof info;
+  RECT work{0, 0, 1024, 768};
+  if (monitor && ::GetMonitorInfoW(monitor, &info)) work = info.rcWork;
+  const int monitorScale = monitorDpi(monitor);
+  const RECT frame = outerRectForDpi(RECT{0, 0, 0, 0}, style, exStyle, monitorScale);
+  dpi = fittingDpi(monitorScale, design.width, design.height, frame.right - frame.left, frame.bottom - frame.top,
+                   work.right - work.left, work.bottom - work.top);
+  const RECT client{0, 0, scalePixels(design.width, dpi), scalePixels(design.height, dpi)};
+  RECT place = outerRectForDpi(client, style, exStyle, monitorScale);
+  const int width = place.right - place.left;
+  const int height = place.bottom - place.top;
   // The design places the window's outer corner.
-  ::OffsetRect(&place, design.left - place.left, design.top - place.top);
-  return place;
+  const int left = std::max(std::min(design.left, static_cast<int>(work.right) - width), static_cast<int>(work.left));
+  const int top = std::max(std::min(design.top, static_cast<int>(work.bottom) - height), static_cast<int>(work.top));
+  return RECT{left, top, left + width, top + height};
 }
 
 }  // namespace
@@ -70,12 +88,12 @@ WindowId Win32UiToolkit::loadWindow(const WindowDesign& design, WindowHandlers& 
   window.design = design;
   window.nextCopyId = static_cast<ControlId>(design.controls.size()) + 1;
   const std::wstring caption = toWide(design.caption);
-  window.backdrop = Win32Backdrop::create(design, caption, fonts_.font(FontRole::Heading));
-  windows_.emplace(id, std::move(owned));
-
   const DWORD style = design.ownFrame ? kOwnFrameStyle : kSystemFrameStyle;
   const DWORD exStyle = design.ownFrame ? WS_EX_APPWINDOW : 0;
-  const RECT place = outerRect(design, style, exStyle);
+  const RECT place = openingRect(design, style, exStyle, window.dpi);
+  window.backdrop = Win32Backdrop::create(design, caption, fontsAt(window.dpi).font(FontRole::Heading), window.dpi);
+  windows_.emplace(id, std::move(owned));
+
   const HWND hwnd =
       ::CreateWindowExW(exStyle, kWindowClass, caption.c_str(), style, place.left, place.top, place.right - place.left,
                         place.bottom - place.top, nullptr, nullptr, instance_, &window);
@@ -111,23 +129,27 @@ Win32Control* Win32UiToolkit::buildControl(Win32Window& window, const ControlDes
   Win32Control& control = *owned;
   control.ref = ControlRef{window.id, id};
   control.design = design;
+  // The scaling door: the control is made at the window's DPI from its design.
+  const ControlDesign scaled = scaleControl(design, window.dpi);
   RECT parentArea{};
   ::GetClientRect(parent, &parentArea);
-  const bool acrossParent = design.left == 0 && design.width == parentArea.right;
-  const ControlPlace place{instance_, parent, id, fonts_.fontFor(design), acrossParent};
+  const bool acrossParent = scaled.left == 0 && scaled.width == parentArea.right;
+  ControlPlace place{instance_, parent, id, fontsAt(window.dpi).fontFor(design), acrossParent};
+  place.dpi = window.dpi;
   switch (design.kind) {
     case ControlKind::Timer:
       control.timerVisible = design.visible;
       break;
     case ControlKind::BalloonTip:
-      control.hwnd = createBalloonTip(instance_, window.hwnd, place.font);
+      control.hwnd = createBalloonTip(instance_, window.hwnd, place.font, window.dpi);
       break;
     case ControlKind::WebView:
-      control.hwnd = createWebView(control, place);
+      control.hwnd = createWebView(control, scaled, place);
       break;
     default:
-      control.hwnd = createControlWindow(design, place);
+      control.hwnd = createControlWindow(scaled, place);
       if (!control.hwnd) return nullptr;
+      if (design.kind == ControlKind::Canvas) setCanvasDpi(control.hwnd, window.dpi);
       break;
   }
   if (control.hwnd) {
@@ -194,7 +216,18 @@ Rect Win32UiToolkit::windowRect(WindowId window) const {
   const Win32Window* record = liveWindow(window);
   RECT place{};
   if (!record || !::GetWindowRect(record->hwnd, &place)) return {};
-  return Rect{place.left, place.top, place.right - place.left, place.bottom - place.top};
+  return unscaleRect(Rect{place.left, place.top, place.right - place.left, place.bottom - place.top}, record->dpi);
+}
+
+int Win32UiToolkit::windowDpi(WindowId window) const {
+  const Win32Window* record = liveWindow(window);
+  return record ? record->dpi : 0;
+}
+
+const Win32Fonts& Win32UiToolkit::fontsAt(int dpi) const {
+  std::unique_ptr<Win32Fonts>& fonts = fonts_[dpi];
+  if (!fonts) fonts = std::make_unique<Win32Fonts>(dpi);
+  return *fonts;
 }
 
 void Win32UiToolkit::runMessageLoop() {

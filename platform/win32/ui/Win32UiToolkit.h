@@ -1,12 +1,16 @@
 #pragma once
 // The window system on Windows: top-level windows and standard controls built from window
 // designs, one window procedure that turns their messages into the handlers' events, and
-// the message loop.  Every child control's control id is its design index (copies follow),
+// the message loop.  Each window is laid out at the DPI of its monitor (DisplayScale): the
+// program speaks in design pixels, and every place and size goes through the scaling door
+// here, when a window is built, when the program moves a control, and when the window moves
+// to a monitor of another DPI.  Every child control's control id is its design index (copies follow),
 // and its window text is its caption, so tools outside the program can find and read it.
 #include <windows.h>
 
 #include <map>
 #include <memory>
+#include <string>
 #include <unordered_map>
 #include <vector>
 
@@ -99,6 +103,8 @@ class Win32UiToolkit : public UiToolkit {
   // The handle of a window or control that exists, null otherwise (tests, tools).
   HWND windowHandle(WindowId window) const;
   HWND controlHandle(ControlRef control) const;
+  // The DPI the window is laid out at; 0 for no window.
+  int windowDpi(WindowId window) const;
 
  private:
   friend class DispatchScope;
@@ -113,8 +119,13 @@ class Win32UiToolkit : public UiToolkit {
   void forgetWindow(Win32Window& window);
   void releaseGraveyard();
   void dispatch(MSG& message);
+  // The fonts at a DPI, made the first time they are asked for.
+  const Win32Fonts& fontsAt(int dpi) const;
+  // The window laid out again at `dpi`, at `outer` on the screen (Win32Relayout.cpp).
+  void relayout(Win32Window& window, int dpi, const RECT& outer);
+  void placeControl(const Win32Window& window, Win32Control& control);
   // The web view's window (Win32ControlWebView.cpp); null when there is none.
-  HWND createWebView(Win32Control& control, const ControlPlace& place);
+  HWND createWebView(Win32Control& control, const ControlDesign& scaled, const ControlPlace& place);
   // True when a web view took a key message for its page.
   bool translateForWebView(MSG& message);
   // Calls `call(handlers)` unless the window is gone or the toolkit closes down.
@@ -138,7 +149,7 @@ class Win32UiToolkit : public UiToolkit {
   static LRESULT CALLBACK buttonProc(HWND, UINT, WPARAM, LPARAM, UINT_PTR, DWORD_PTR);
 
   HINSTANCE instance_;
-  Win32Fonts fonts_;
+  mutable std::map<int, std::unique_ptr<Win32Fonts>> fonts_;
   WindowId lastId_ = 0;
   bool closingDown_ = false;
   int dispatchDepth_ = 0;

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "platform/DisplayScale.h"
 #include "platform/win32/ui/Win32Canvas.h"
 #include "platform/win32/ui/Win32Controls.h"
 #include "platform/win32/ui/Win32Paint.h"
@@ -133,8 +134,12 @@ LRESULT Win32UiToolkit::handleMessage(Win32Window& window, UINT message, WPARAM 
       if (!window.design.ownFrame || hit != HTCLIENT) return hit;
       POINT point{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
       ::ScreenToClient(hwnd, &point);
-      return point.y < kDragStripHeight ? HTCAPTION : hit;
+      return point.y < scalePixels(kDragStripHeight, window.dpi) ? HTCAPTION : hit;
     }
+    case kDpiChangedMessage:
+      // Moved to a monitor of another scale: laid out again there, at the place Windows suggests.
+      relayout(window, HIWORD(wParam), *reinterpret_cast<const RECT*>(lParam));
+      return 0;
     default:
       return ::DefWindowProcW(hwnd, message, wParam, lParam);
   }
@@ -158,7 +163,10 @@ void Win32UiToolkit::onScroll(HWND bar, UINT code) {
   ::GetScrollInfo(bar, SB_CTL, &info);
   RECT client;
   ::GetClientRect(bar, &client);
-  const int page = std::max(kScrollLine, static_cast<int>(client.bottom) - kScrollLine);
+  // Positions are design pixels, as the program places what the bar scrolls.
+  const Win32Window* window = liveWindow(control->ref.window);
+  const int barHeight = unscalePixels(client.bottom, window ? window->dpi : kDesignDpi);
+  const int page = std::max(kScrollLine, barHeight - kScrollLine);
   int position = info.nPos;
   switch (code) {
     case SB_LINEUP:
@@ -301,7 +309,8 @@ void Win32UiToolkit::onDrawItem(Win32Window& window, const DRAWITEMSTRUCT& item)
   paint.background = backgroundBehind(window, item.hwndItem, item.hDC);
   paint.glyphColour = inCanvas ? textOverColour(canvasColour(parent), role)
                                : window.backdrop->textColour(placeInWindow(item.hwndItem, window.hwnd), role);
-  paint.font = fonts_.fontFor(control->design);
+  paint.font = fontsAt(window.dpi).fontFor(control->design);
+  paint.dpi = window.dpi;
   paintButton(item, paint);
 }
 
