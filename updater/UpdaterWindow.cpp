@@ -7,11 +7,11 @@
 
 #include "platform/DisplayScale.h"
 #include "platform/WindowDesign.h"
-#include "platform/win32/ui/Win32Dpi.h"
 #include "platform/win32/base/WideText.h"
 #include "platform/win32/base/Win32Error.h"
 #include "platform/win32/base/Win32WindowClass.h"
 #include "platform/win32/ui/Win32Controls.h"
+#include "platform/win32/ui/Win32Dpi.h"
 #include "text/GbkLiteral.h"
 #include "updater/ReleasePublicKey.h"
 #include "updater/UpdaterTexts.h"
@@ -79,8 +79,8 @@ bool UpdaterWindow::open() {
   dpi_ = fittingDpi(monitorScale, design.width, design.height, bare.right - bare.left, bare.bottom - bare.top,
                     workArea.right - workArea.left, workArea.bottom - workArea.top);
   fonts_ = std::make_unique<Win32Fonts>(dpi_);
-  const RECT frame = outerRectForDpi(
-      RECT{0, 0, scalePixels(design.width, dpi_), scalePixels(design.height, dpi_)}, kStyle, 0, monitorScale);
+  const RECT frame = outerRectForDpi(RECT{0, 0, scalePixels(design.width, dpi_), scalePixels(design.height, dpi_)},
+                                     kStyle, 0, monitorScale);
   const int width = frame.right - frame.left;
   const int height = frame.bottom - frame.top;
   const int x = workArea.left + (workArea.right - workArea.left - width) / 2;

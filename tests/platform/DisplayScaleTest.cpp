@@ -32,8 +32,7 @@ bool inside(const Rect& inner, const Rect& outer) {
 }
 
 bool overlap(const Rect& a, const Rect& b) {
-  return a.left < b.left + b.width && b.left < a.left + a.width && a.top < b.top + b.height &&
-         b.top < a.top + a.height;
+  return a.left < b.left + b.width && b.left < a.left + a.width && a.top < b.top + b.height && b.top < a.top + a.height;
 }
 
 bool hasArea(const Rect& r) { return r.width > 0 && r.height > 0; }
@@ -124,10 +123,10 @@ TEST(DisplayScale, RoundTripFromPixelsIsExactAtAndAboveTheDesignScale) {
       ASSERT_EQ(unscalePixels(scalePixels(value, dpi), dpi), value) << value << " at " << dpi;
     }
   }
-  EXPECT_EQ(scalePixels(1, 120), 1);   // 1.25
-  EXPECT_EQ(scalePixels(2, 120), 3);   // 2.5, half away from zero
+  EXPECT_EQ(scalePixels(1, 120), 1);  // 1.25
+  EXPECT_EQ(scalePixels(2, 120), 3);  // 2.5, half away from zero
   EXPECT_EQ(scalePixels(-2, 120), -3);
-  EXPECT_EQ(scalePixels(3, 144), 5);   // 4.5
+  EXPECT_EQ(scalePixels(3, 144), 5);  // 4.5
 }
 
 TEST(DisplayScale, FontsComeFromPoints) {

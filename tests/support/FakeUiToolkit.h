@@ -64,7 +64,7 @@ struct FakeWindow {
   bool minimized = false;
   bool everActivated = false;
   int activations = 0;
-  int dpi = 96;  // the scale the window is laid out at (DisplayScale)
+  int dpi = 96;                       // the scale the window is laid out at (DisplayScale)
   std::vector<FakeControl> controls;  // control id - 1
 };
 

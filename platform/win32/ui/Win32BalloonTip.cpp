@@ -2,8 +2,8 @@
 // The common controls need the Windows types first.
 #include <commctrl.h>
 
-#include "platform/win32/base/Win32Error.h"
 #include "platform/DisplayScale.h"
+#include "platform/win32/base/Win32Error.h"
 #include "platform/win32/ui/Win32Controls.h"
 
 namespace k3 {

@@ -2,9 +2,9 @@
 
 #include <cwchar>
 
+#include "platform/DisplayScale.h"
 #include "platform/win32/base/Win32Owners.h"
 #include "platform/win32/base/Win32WindowClass.h"
-#include "platform/DisplayScale.h"
 #include "platform/win32/ui/Win32Backdrop.h"
 
 namespace k3 {

@@ -94,9 +94,7 @@ HFONT Win32Fonts::fontFor(const ControlDesign& design) const {
   // Bold Chinese glyphs may be emboldened by the renderer, a pixel wider than measured.
   const std::wstring text = toWide(design.text);
   const int room = scalePixels(design.width, dpi_);
-  const auto fits = [&](HFONT candidate) {
-    return textWidth(candidate, text) + static_cast<int>(text.size()) <= room;
-  };
+  const auto fits = [&](HFONT candidate) { return textWidth(candidate, text) + static_cast<int>(text.size()) <= room; };
   if (fits(heading_.get())) return heading_.get();
   return fits(smallHeading_.get()) ? smallHeading_.get() : small_.get();
 }

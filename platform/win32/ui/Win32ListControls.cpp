@@ -6,8 +6,8 @@
 
 #include "platform/DisplayScale.h"
 #include "platform/win32/base/WideText.h"
-#include "platform/win32/ui/Win32Dpi.h"
 #include "platform/win32/ui/Win32Controls.h"
+#include "platform/win32/ui/Win32Dpi.h"
 
 namespace k3 {
 namespace {
@@ -75,7 +75,8 @@ HWND createCheckList(const ControlDesign& design, const ControlPlace& place, DWO
 void fitListColumns(HWND list, int width, int dpi) {
   const int count = std::max(columnCount(list), 1);
   const int room = columnRoom(width, dpi);
-  for (int i = 0; i < count; ++i) ::SendMessageW(list, LVM_SETCOLUMNWIDTH, i, MAKELPARAM(columnWidth(room, i, count), 0));
+  for (int i = 0; i < count; ++i)
+    ::SendMessageW(list, LVM_SETCOLUMNWIDTH, i, MAKELPARAM(columnWidth(room, i, count), 0));
 }
 
 }  // namespace k3

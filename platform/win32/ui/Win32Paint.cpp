@@ -4,8 +4,8 @@
 #include <cmath>
 #include <string>
 
-#include "platform/win32/base/Win32Owners.h"
 #include "platform/DisplayScale.h"
+#include "platform/win32/base/Win32Owners.h"
 #include "platform/win32/ui/Win32Backdrop.h"
 
 namespace k3 {

@@ -24,9 +24,9 @@ void Win32UiToolkit::relayout(Win32Window& window, int dpi, const RECT& outer) {
   const RECT frame = outerRectForDpi(RECT{0, 0, 0, 0}, style, exStyle, dpi);
   int scale = dpi;
   if (monitor && ::GetMonitorInfoW(monitor, &info)) {
-    scale = fittingDpi(dpi, window.design.width, window.design.height, frame.right - frame.left,
-                       frame.bottom - frame.top, info.rcWork.right - info.rcWork.left,
-                       info.rcWork.bottom - info.rcWork.top);
+    scale =
+        fittingDpi(dpi, window.design.width, window.design.height, frame.right - frame.left, frame.bottom - frame.top,
+                   info.rcWork.right - info.rcWork.left, info.rcWork.bottom - info.rcWork.top);
   }
   RECT place = outer;
   if (scale != dpi) {

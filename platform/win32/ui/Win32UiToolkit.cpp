@@ -5,13 +5,12 @@
 #include <algorithm>
 
 #include "platform/DisplayScale.h"
-#include "platform/win32/ui/Win32Dpi.h"
-
 #include "platform/win32/base/WideText.h"
 #include "platform/win32/base/Win32Error.h"
 #include "platform/win32/base/Win32WindowClass.h"
 #include "platform/win32/ui/Win32Canvas.h"
 #include "platform/win32/ui/Win32Controls.h"
+#include "platform/win32/ui/Win32Dpi.h"
 #include "platform/win32/ui/Win32UiRecords.h"
 
 namespace k3 {
