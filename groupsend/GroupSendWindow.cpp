@@ -2,6 +2,7 @@
 
 #include "groupsend/ChatWindowFinder.h"
 #include "groupsend/DeliveryRecord.h"
+#include "groupsend/PickedWindows.h"
 #include "groupsend/PlanBroadcastList.h"
 #include "groupsend/PlanMessages.h"
 #include "groupsend/UserMessengerProfiles.h"
@@ -11,6 +12,7 @@
 #include "platform/ReplaceFileContents.h"
 #include "settings/ProfileFile.h"
 #include "settings/SettingsFile.h"
+#include "text/Gbk.h"
 #include "text/GbkLiteral.h"
 
 namespace k3 {
@@ -78,7 +80,9 @@ void GroupSendWindow::loadClosingWords() {
 }
 
 void GroupSendWindow::loadMessengers() {
-  const UserMessengerProfiles user = readUserMessengerProfiles(files_->readFile(settingsPath_).value_or(std::string()));
+  const std::string settings = files_->readFile(settingsPath_).value_or(std::string());
+  chatWindows_->setPickedWindows(readPickedWindows(settings));
+  const UserMessengerProfiles user = readUserMessengerProfiles(settings);
   std::vector<MessengerProfile> profiles = builtInMessengerProfiles();
   profiles.insert(profiles.end(), user.profiles.begin(), user.profiles.end());
   chatWindows_->setProfiles(std::move(profiles));
@@ -110,6 +114,8 @@ void GroupSendWindow::clicked(ControlRef control) {
     saveClosingWords();
   } else if (name == "超级按钮_开始发送"_gbk) {
     onStartClicked();
+  } else if (name == "超级按钮_移除选取"_gbk) {
+    onForgetPickClicked();
   } else if (name == "超级按钮_关闭"_gbk) {
     if (mayClose()) ui_->destroyWindow(window_);
   }
@@ -214,6 +220,67 @@ bool GroupSendWindow::closeRequested(WindowId) { return mayClose(); }
 void GroupSendWindow::destroyed(WindowId) {
   ui_->setTimerPeriod(control("时钟1"_gbk), 0);
   window_ = 0;
+}
+
+std::int64_t GroupSendWindow::pickHovering(ControlRef, std::int64_t window) {
+  const PickTarget target = chatWindows_->pickTargetAt(static_cast<WindowHandle>(window));
+  // The drag starts over this window: no need to tell the user that it cannot be picked.
+  if (target.refusal == PickRefusal::ownWindow || target.refusal == PickRefusal::noWindow) {
+    showPickStatus("拖到要群发的窗口上再松开鼠标"_gbk);
+    return 0;
+  }
+  if (target.refusal != PickRefusal::none) {
+    showPickStatus(pickRefusalText(target.refusal));
+    return 0;
+  }
+  showPickStatus("松开鼠标即选取："_gbk + utf16ToGbkMarked(target.window.title));
+  return target.window.handle;
+}
+
+void GroupSendWindow::windowPicked(ControlRef, std::int64_t window) {
+  const PickTarget target = chatWindows_->pickTargetAt(static_cast<WindowHandle>(window));
+  if (target.refusal != PickRefusal::none) {
+    showPickStatus(pickRefusalText(target.refusal));
+    return;
+  }
+  const std::string title = utf16ToGbkMarked(target.window.title);
+  switch (chatWindows_->addPicked(target.window)) {
+    case ChatWindowFinder::PickResult::remembered:
+      savePicks("已加入并勾选："_gbk + title);
+      return;
+    case ChatWindowFinder::PickResult::ticked:
+      showPickStatus("已勾选："_gbk + title);
+      return;
+    case ChatWindowFinder::PickResult::sameTitle:
+      showPickStatus("列表里已有同名的窗口："_gbk + title);
+      return;
+  }
+}
+
+void GroupSendWindow::onForgetPickClicked() {
+  const ControlRef list = control("选择列表框1"_gbk);
+  const int item = ui_->currentCheckItem(list);
+  if (item == 0) {
+    showPickStatus("先在列表里点选要移除的选取窗口"_gbk);
+    return;
+  }
+  const std::string title = utf16ToGbkMarked(ui_->checkItemText16(list, item));
+  if (!chatWindows_->forgetPicked(static_cast<WindowHandle>(ui_->checkItemValue(list, item)))) {
+    showPickStatus("只能移除选取的窗口，这一项是自动找到的聊天窗口"_gbk);
+    return;
+  }
+  savePicks("已移除："_gbk + title);
+}
+
+void GroupSendWindow::savePicks(std::string text) {
+  if (!writePickedWindows(*files_, settingsPath_, chatWindows_->pickedWindows())) {
+    text += "（没能写入配置.ini，下次启动时不会记得）"_gbk;
+  }
+  showPickStatus(text);
+}
+
+void GroupSendWindow::showPickStatus(const std::string& text) {
+  if (exists()) ui_->setText(control("标签_选取窗口"_gbk), text);
 }
 
 void GroupSendWindow::ticked(ControlRef control) {

@@ -3,7 +3,9 @@
 // two options and switches sending on or off.  Once on, the chosen plans go out at once and
 // again after every new draw, also while the window is hidden, until the user stops it.  The
 // user's start always sends to every ticked chat; what the main window asks for goes to a chat
-// at most once per draw.  One round runs at a time.
+// at most once per draw.  One round runs at a time.  Besides the messengers' chats, the user
+// may add any window by dragging the target icon onto it; such a window is remembered in the
+// settings file and found again after a restart, until the user removes it.
 #include <string>
 
 #include "data/DrawRecord.h"
@@ -51,11 +53,17 @@ class GroupSendWindow : public GroupSendControl, private WindowHandlers {
   void destroyed(WindowId window) override;
   void clicked(ControlRef control) override;
   void ticked(ControlRef control) override;
+  std::int64_t pickHovering(ControlRef control, std::int64_t window) override;
+  void windowPicked(ControlRef control, std::int64_t window) override;
 
   bool exists() const { return window_ != 0 && ui_->windowExists(window_); }
   ControlRef control(const std::string& name) const { return ui_->control(window_, name); }
   void onPictureModeClicked();
   void onStartClicked();
+  void onForgetPickClicked();
+  void showPickStatus(const std::string& text);
+  // Writes the remembered picks; a failure is told after `text`.
+  void savePicks(std::string text);
   // One round of the current plans, if the window exists and sending is on.
   void sendRound(RoundStart start);
   // The rounds the main window asked for while one ran.
@@ -63,7 +71,8 @@ class GroupSendWindow : public GroupSendControl, private WindowHandlers {
   // Asks about background sending when sending is on; true when the window may close.
   bool mayClose();
   void loadClosingWords();
-  // The built-in messengers and those the user lists in the settings file.
+  // The built-in messengers, those the user lists in the settings file, and the windows the
+  // user picked.
   void loadMessengers();
   void saveClosingWords();
   std::string closingText() const;

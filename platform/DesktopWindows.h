@@ -23,6 +23,7 @@ struct TopLevelWindow {
   std::string processName;
   bool visible = true;
   bool toolWindow = false;  // a floating tool bar or pop-up, never on the taskbar
+  bool ownProgram = false;  // a window of this program itself
 };
 
 // An image file held in memory (a BMP file from a canvas); empty for none.
@@ -76,6 +77,13 @@ class DesktopWindows {
   // False for a window whose program has stopped answering messages: the system counts it
   // hung, or it does not answer within a short bound.  Never blocks for long.
   virtual bool isResponding(WindowHandle window) = 0;
+  // The top-level window that holds a window (a child's outermost parent, a top-level window
+  // itself); 0 for none.
+  virtual WindowHandle topLevelWindowOf(WindowHandle window) = 0;
+  // A top-level window as topLevelWindows describes it; nullopt when it is gone.
+  virtual std::optional<TopLevelWindow> describeWindow(WindowHandle window) = 0;
+  // The desktop: the window behind all others, which holds every top-level window.
+  virtual WindowHandle desktopWindow() = 0;
 
   // --- keyboard: the events go to whichever window has the focus, in one uninterrupted run
   virtual bool sendKeys(const std::vector<KeyEvent>& events) = 0;

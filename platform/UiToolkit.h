@@ -36,6 +36,13 @@ class WindowHandlers {
   // The web view is about to go to `url` (GBK); false cancels.
   virtual bool navigating(ControlRef, const std::string& /*url*/) { return true; }
   virtual void ticked(ControlRef) {}         // a timer's period elapsed
+
+  // A window picker is dragged over the desktop: `window` is the window under the mouse as the
+  // system names it (a control inside another window too; 0 for none).  Returns the window to
+  // outline while the mouse stays there; 0 for none.
+  virtual std::int64_t pickHovering(ControlRef, std::int64_t /*window*/) { return 0; }
+  // The window picker was released over `window`, named as for pickHovering.
+  virtual void windowPicked(ControlRef, std::int64_t /*window*/) {}
 };
 
 class UiToolkit {

@@ -27,6 +27,7 @@ const std::map<std::string_view, ControlKind>& kindsByName() {
       {"checkList", ControlKind::CheckList},
       {"balloonTip", ControlKind::BalloonTip},
       {"webView", ControlKind::WebView},
+      {"windowPicker", ControlKind::WindowPicker},
       {"timer", ControlKind::Timer},
   };
   return kinds;

@@ -27,6 +27,7 @@ enum class ControlKind {
   BalloonTip,        // balloon shown at a screen point
   WebView,           // embedded browser (or a link to the page where there is none)
   Timer,             // no window: ticks with a period in milliseconds
+  WindowPicker,      // target icon the user drags onto another window to pick it
 };
 
 // A full progress bar's position: a bar shows thousandths of the whole.

@@ -116,6 +116,31 @@ void IniText::setValue(std::string_view section, std::string_view key, std::stri
   lines_.insert(lines_.begin() + static_cast<std::ptrdiff_t>(at), std::move(line));
 }
 
+std::vector<std::string> IniText::keys(std::string_view section) const {
+  std::vector<std::string> keys;
+  const auto span = findSection(section);
+  if (!span) return keys;
+  for (std::size_t i = span->header + 1; i < span->end; ++i) {
+    if (const auto name = keyName(lines_[i])) keys.emplace_back(*name);
+  }
+  return keys;
+}
+
+void IniText::removeKey(std::string_view section, std::string_view key) {
+  const auto span = findSection(section);
+  if (!span) return;
+  std::size_t end = span->end;
+  for (std::size_t i = span->header + 1; i < end;) {
+    const auto name = keyName(lines_[i]);
+    if (name && sameName(*name, trimBlanks(key))) {
+      lines_.erase(lines_.begin() + static_cast<std::ptrdiff_t>(i));
+      --end;
+    } else {
+      ++i;
+    }
+  }
+}
+
 std::string IniText::text() const {
   std::string text;
   for (const std::string& line : lines_) text += line + "\r\n";

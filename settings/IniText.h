@@ -24,6 +24,11 @@ class IniText {
   // section at the end of the text.  The value is written byte for byte.
   void setValue(std::string_view section, std::string_view key, std::string_view value);
 
+  // The keys of the first such section, in file order; none when it is missing.
+  std::vector<std::string> keys(std::string_view section) const;
+  // Removes every line of the key from its section; the rest stays as it was.
+  void removeKey(std::string_view section, std::string_view key);
+
   // Every line ended by CR LF.
   std::string text() const;
 

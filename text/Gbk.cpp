@@ -141,6 +141,40 @@ std::string utf16ToGbkMarked(std::u16string_view utf16) {
   return out;
 }
 
+std::u16string gbkMarkedToUtf16(std::string_view gbk) { return unmarkUtf16(gbkToUtf16(gbk)); }
+
+std::u16string unmarkUtf16(std::u16string_view text) {
+  std::u16string out;
+  out.reserve(text.size());
+  for (std::size_t at = 0; at < text.size(); ++at) {
+    if (text[at] != 0x3014 || text.substr(at + 1, 2) != u"U+") {
+      out += text[at];
+      continue;
+    }
+    // Four to six upper-case hex digits and the closing 〕, as the marking writes them.
+    std::size_t end = at + 3;
+    char32_t codePoint = 0;
+    while (end < text.size() && end - at - 3 < 6 &&
+           ((text[end] >= u'0' && text[end] <= u'9') || (text[end] >= u'A' && text[end] <= u'F'))) {
+      codePoint = codePoint * 16 + (text[end] <= u'9' ? text[end] - u'0' : text[end] - u'A' + 10);
+      ++end;
+    }
+    const std::size_t digits = end - at - 3;
+    if (digits < 4 || end >= text.size() || text[end] != 0x3015 || codePoint > 0x10FFFF) {
+      out += text[at];
+      continue;
+    }
+    if (codePoint >= 0x10000) {
+      out += static_cast<char16_t>(0xD800 + ((codePoint - 0x10000) >> 10));
+      out += static_cast<char16_t>(0xDC00 + ((codePoint - 0x10000) & 0x3FF));
+    } else {
+      out += static_cast<char16_t>(codePoint);
+    }
+    at = end;
+  }
+  return out;
+}
+
 std::string gbkToUtf8(std::string_view gbk) {
   std::string out;
   out.reserve(gbk.size() * 3 / 2);

@@ -15,6 +15,11 @@ std::string utf16ToGbk(std::u16string_view utf16);
 // written as 〔U+3014〕U+, so every 〔U+ in the result starts such a mark.  A lone surrogate is
 // marked as it is.
 std::string utf16ToGbkMarked(std::u16string_view utf16);
+// The way back: every 〔U+XXXX〕 becomes its character again, so a marked text read back is the
+// text that was marked.  A 〔U+ that starts no well-formed mark stays as it is.
+std::u16string gbkMarkedToUtf16(std::string_view gbk);
+// The same for a text already read into UTF-16.
+std::u16string unmarkUtf16(std::u16string_view text);
 
 // Bytes that are not GBK become U+FFFD.
 std::string gbkToUtf8(std::string_view gbk);

@@ -10,6 +10,7 @@
 #include "groupsend/ChatWindowFinder.h"
 #include "groupsend/DeliveryRecord.h"
 #include "groupsend/GroupSendWindow.h"
+#include "groupsend/PickedWindows.h"
 #include "groupsend/PlanBroadcastList.h"
 #include "groupsend/PlanMessages.h"
 #include "plan/FormulaNameDispatch.h"
@@ -20,6 +21,7 @@
 #include "tests/support/FakeFileSystem.h"
 #include "tests/support/FakeUiToolkit.h"
 #include "tests/support/RecordingMessageBoxes.h"
+#include "text/Gbk.h"
 #include "text/GbkLiteral.h"
 
 namespace k3 {
@@ -147,8 +149,9 @@ TEST_F(GroupSendWindowTest, MessengersTheUserListsInTheSettingsFileAreFoundAndAB
   openWindow();
   EXPECT_EQ(items(), (Lines{"快3交流群"_gbk, "微信群"_gbk, "另一个群"_gbk, "项目群"_gbk}));
   ASSERT_EQ(messages.shown.size(), 1u);
-  EXPECT_EQ(messages.shown[0].text, "配置.ini 的[群发聊天程序]里这些行没有用上：\r\n第5行：应当有两到三段，用“|”隔开，"
-                                    "要写成：名字=程序名 | 窗口类 | 不是聊天的标题\r\n"_gbk);
+  EXPECT_EQ(messages.shown[0].text,
+            "配置.ini 的[群发聊天程序]里这些行没有用上：\r\n第5行：应当有两到三段，用“|”隔开，"
+            "要写成：名字=程序名 | 窗口类 | 不是聊天的标题\r\n"_gbk);
 
   prepareTextSend();
   ui.setCheckItemTicked(chatList(), 4, true);
@@ -507,6 +510,76 @@ TEST_F(GroupSendWindowTest, AClipboardPutBackLaterInTheRoundIsNotReported) {
   ui.click(control("超级按钮_开始发送"_gbk));
   EXPECT_EQ(ui.text(control("标签_群发结果"_gbk)), "第20261211-042期：2个已发送"_gbk);
   EXPECT_EQ(desktop.clipboard, test::textClipboard("用户复制的"_gbk));
+}
+
+// Any window the user drags the target onto joins the list, is served like a chat, recorded as
+// 选取, and found again by a later run; the program's own windows and the desktop are refused.
+TEST_F(GroupSendWindowTest, AWindowPickedByDraggingIsServedRememberedAndForgotten) {
+  const WindowHandle other = desktop.openWindowOf("Other.exe", "SomeChatWnd", u"彩票群\U0001F600");
+  const WindowHandle input = desktop.openChildWindow(other, "RichEdit20W");
+  const WindowHandle own = desktop.openWindowOf("k3.exe", "K3TopLevelWindow", u"曜衡江苏快3全能版");
+  desktop.at(own).ownProgram = true;
+  chooseFormula();
+  prepareTextSend();
+  ASSERT_EQ(items().size(), 3u);
+  const ControlRef picker = control("图标_选取窗口"_gbk);
+  const ControlRef status = control("标签_选取窗口"_gbk);
+
+  ASSERT_TRUE(ui.dragPicker(picker, {own}));
+  EXPECT_EQ(ui.text(status), "不能选取本程序自己的窗口"_gbk);
+  ASSERT_TRUE(ui.dragPicker(picker, {test::FakeDesktopWindows::kDesktop}));
+  EXPECT_EQ(ui.text(status), "不能选取桌面"_gbk);
+  EXPECT_EQ(items().size(), 3u);
+  EXPECT_EQ(files.files[kSettings].find("[群发选取窗口]"_gbk), std::string::npos);
+
+  // Over the chat's input box the chat is outlined and named; let go there, it is listed ticked.
+  ASSERT_TRUE(ui.dragPicker(picker, {own, 0, input, input}));
+  EXPECT_EQ(ui.outlined, (std::vector<std::int64_t>{0, 0, other, other}));
+  EXPECT_EQ(ui.text(status), "已加入并勾选：彩票群〔U+1F600〕"_gbk);
+  ASSERT_EQ(ui.checkItemCount(chatList()), 4);
+  EXPECT_EQ(ui.checkItemText16(chatList(), 4), u"彩票群\U0001F600");
+  EXPECT_TRUE(ui.checkItemTicked(chatList(), 4));
+
+  clock.unix = 1797062405;
+  ui.click(control("超级按钮_开始发送"_gbk));
+  EXPECT_EQ(desktop.at(other).sent.size(), 1u);
+  EXPECT_EQ(desktop.at(other).sent, desktop.at(groupA).sent);
+  const std::string record = files.readFile("C:\\work\\群发记录.txt"_gbk).value_or("(none)");
+  EXPECT_NE(record.find("\t20261211-042\t彩票群〔U+1F600〕\t已发送\t选取\r\n"_gbk), std::string::npos)
+      << gbkToUtf8(record);
+  ui.click(control("超级按钮_开始发送"_gbk));  // stop
+  ui.click(control("超级按钮_关闭"_gbk));
+
+  // The next run finds it again, ticked, only while such a window is there.
+  desktop.close(other);
+  ChatWindowFinder nextFinder{ui, desktop};
+  PlanBroadcastList nextList{ui, plans, history, nextFinder};
+  GroupSendWindow next{ui, messages, files, clock, nextFinder, nextList, currentDraw};
+  next.open();
+  const ControlRef nextChats = ui.control(next.window(), "选择列表框1"_gbk);
+  EXPECT_EQ(ui.checkItemCount(nextChats), 3);
+  const WindowHandle reopened = desktop.openWindowOf("Other.exe", "SomeChatWnd", u"彩票群\U0001F600");
+  ui.tickTimers();
+  ASSERT_EQ(ui.checkItemCount(nextChats), 4);
+  EXPECT_EQ(ui.checkItemValue(nextChats, 4), reopened);
+  EXPECT_TRUE(ui.checkItemTicked(nextChats, 4));
+
+  // Only a picked item can be removed; removed, it stays away and is forgotten.
+  const ControlRef remove = ui.control(next.window(), "超级按钮_移除选取"_gbk);
+  const ControlRef nextStatus = ui.control(next.window(), "标签_选取窗口"_gbk);
+  ui.click(remove);
+  EXPECT_EQ(ui.text(nextStatus), "先在列表里点选要移除的选取窗口"_gbk);
+  ui.selectCheckItem(nextChats, 1);
+  ui.click(remove);
+  EXPECT_EQ(ui.checkItemCount(nextChats), 4);
+  ui.selectCheckItem(nextChats, 4);
+  ui.click(remove);
+  EXPECT_EQ(ui.text(nextStatus), "已移除：彩票群〔U+1F600〕"_gbk);
+  ui.tickTimers();
+  EXPECT_EQ(ui.checkItemCount(nextChats), 3);
+  EXPECT_TRUE(readPickedWindows(files.files[kSettings]).empty());
+  EXPECT_NE(files.files[kSettings].find("[曜衡安徽快3全能版]"_gbk), std::string::npos);
+  ui.click(ui.control(next.window(), "超级按钮_关闭"_gbk));
 }
 
 TEST(DeliveryRecordTest, EveryReasonHasItsWordsAndATitleStaysOneField) {

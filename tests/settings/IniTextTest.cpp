@@ -4,6 +4,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "settings/IniText.h"
 #include "text/GbkLiteral.h"
@@ -64,6 +65,24 @@ TEST(IniText, ReadsValuesAsTheProfileFunctionsDo) {
   };
   for (const auto& c : cases) EXPECT_EQ(ini.value("S", c.key), c.value) << c.key;
   EXPECT_EQ(ini.value("T", "spaced"), std::nullopt);
+}
+
+TEST(IniText, KeysAreListedAndRemovedWithinTheirSection) {
+  IniText ini(
+      "[S]\r\n"
+      "; a note\r\n"
+      "1=a\r\n"
+      "2=b\r\n"
+      "1=again\r\n"
+      "\r\n"
+      "[T]\r\n"
+      "1=t\r\n");
+  EXPECT_EQ(ini.keys("s"), (std::vector<std::string>{"1", "2", "1"}));
+  EXPECT_EQ(ini.keys("missing"), std::vector<std::string>{});
+  ini.removeKey("S", "1");
+  ini.removeKey("S", "9");
+  ini.removeKey("missing", "1");
+  EXPECT_EQ(ini.text(), "[S]\r\n; a note\r\n2=b\r\n\r\n[T]\r\n1=t\r\n");
 }
 
 TEST(IniText, ChineseNamesMatchExactly) {

@@ -51,6 +51,8 @@ struct FakeDesktopWindow {
   int pasteDelayMs = 0;             // how long after Ctrl+V it reads the clipboard; < 0: never
   bool readsWithoutWindow = false;  // its program opens the clipboard without naming a window
   bool hung = false;                // its program stopped answering
+  bool ownProgram = false;          // a window of the program under test
+  WindowHandle parent = 0;          // a child window's parent; 0 for a top-level window
 };
 
 inline std::string hexHandle(WindowHandle handle) {
@@ -93,6 +95,14 @@ class FakeDesktopWindows : public DesktopWindows {
     at(handle).processName = processName;
     return handle;
   }
+  // A control inside another window (a child window): never listed as a top-level window.
+  WindowHandle openChildWindow(WindowHandle parent, const std::string& className) {
+    const WindowHandle handle = openWindow(className, std::u16string());
+    at(handle).parent = parent;
+    return handle;
+  }
+  // The desktop, the window behind all others.
+  static constexpr WindowHandle kDesktop = 0x10010;
   void close(WindowHandle handle) {
     if (FakeDesktopWindow* window = find(handle)) window->open = false;
     if (foreground_ == handle) foreground_ = 0;
@@ -111,13 +121,22 @@ class FakeDesktopWindows : public DesktopWindows {
   std::vector<TopLevelWindow> topLevelWindows() override {
     std::vector<TopLevelWindow> list;
     for (const FakeDesktopWindow& window : windows_) {
-      if (window.open) {
-        list.push_back({window.handle, window.className, window.title, window.processName, window.visible,
-                        window.toolWindow});
-      }
+      if (window.open && window.parent == 0) list.push_back(describe(window));
     }
     return list;
   }
+  WindowHandle topLevelWindowOf(WindowHandle handle) override {
+    if (handle == kDesktop) return kDesktop;
+    const FakeDesktopWindow* window = live(handle);
+    while (window && window->parent != 0) window = live(window->parent);
+    return window ? window->handle : 0;
+  }
+  std::optional<TopLevelWindow> describeWindow(WindowHandle handle) override {
+    const FakeDesktopWindow* window = live(handle);
+    if (!window) return std::nullopt;
+    return describe(*window);
+  }
+  WindowHandle desktopWindow() override { return kDesktop; }
   std::u16string windowTitle(WindowHandle handle) override {
     const FakeDesktopWindow* window = live(handle);
     return window ? window->title : std::u16string();
@@ -273,6 +292,10 @@ class FakeDesktopWindows : public DesktopWindows {
       if (window.handle == handle) return &window;
     }
     return nullptr;
+  }
+  static TopLevelWindow describe(const FakeDesktopWindow& window) {
+    return {window.handle,  window.className,  window.title,     window.processName,
+            window.visible, window.toolWindow, window.ownProgram};
   }
   FakeDesktopWindow* live(WindowHandle handle) {
     FakeDesktopWindow* window = handle != 0 ? find(handle) : nullptr;

@@ -474,6 +474,19 @@ bool FakeUiToolkit::click(ControlRef ref) {
   return true;
 }
 
+bool FakeUiToolkit::dragPicker(ControlRef ref, const std::vector<std::int64_t>& path) {
+  FakeControl* control = live(ref);
+  if (!usable(control) || control->design.kind != ControlKind::WindowPicker || path.empty()) return false;
+  outlined.clear();
+  for (const std::int64_t window : path) {
+    if (!liveWindow(ref.window)) return false;
+    outlined.push_back(windows_.at(ref.window).handlers->pickHovering(ref, window));
+  }
+  if (!liveWindow(ref.window)) return false;
+  windows_.at(ref.window).handlers->windowPicked(ref, path.back());
+  return true;
+}
+
 std::optional<std::uint32_t> FakeUiToolkit::typeChar(ControlRef ref, std::uint32_t character) {
   FakeControl* control = live(ref);
   if (!usable(control)) return std::nullopt;

@@ -203,12 +203,17 @@ class FakeUiToolkit : public UiToolkit {
   // A link clicked in the page; true when the view went there.
   bool followLink(ControlRef view, const std::string& url);
   void selectCheckItem(ControlRef list, int index);
+  // The mouse pressed on a window picker, moved over each window of `path` in turn (the
+  // window under the mouse as the system names it, 0 for none) and released over the last.
+  // What the handler outlined at each step is recorded in `outlined`.
+  bool dragPicker(ControlRef picker, const std::vector<std::int64_t>& path);
 
   // --- the monitor; a window picks its scale by the fit rule when it is loaded
   FakeDisplay display;
 
   // --- recorded
   std::vector<ShownBalloon> balloons;
+  std::vector<std::int64_t> outlined;  // the last drag's outlined window at each step
   int loopsRun = 0;
   int pumps = 0;
   // Calls with a reference to no control, a destroyed one or a window that is gone: a

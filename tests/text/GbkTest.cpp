@@ -48,18 +48,35 @@ TEST(Gbk, MarkedConversionWritesWhatGbkLacksAsItsCodePoint) {
   };
   const Case cases[] = {
       {u"快3交流群", "快3交流群"_gbk},
-      {u"彩票群?", "彩票群?"_gbk},                   // a real question mark stays one
+      {u"彩票群?", "彩票群?"_gbk},                     // a real question mark stays one
       {u"彩票群\U0001F600", "彩票群〔U+1F600〕"_gbk},  // a pair of surrogates is one character
       {u"彩票群\U0001F3B2", "彩票群〔U+1F3B2〕"_gbk},
       {u"\u0151t\u0151", "〔U+0151〕t〔U+0151〕"_gbk},
-      {u"a\xD83D" u"b", "a〔U+D83D〕b"_gbk},              // a lone surrogate
+      {u"a\xD83D"
+       u"b",
+       "a〔U+D83D〕b"_gbk},  // a lone surrogate
       {u"\xDC00", "〔U+DC00〕"_gbk},
-      {u"〔U+1F600〕", "〔U+3014〕U+1F600〕"_gbk},     // the mark's own form in a title
+      {u"〔U+1F600〕", "〔U+3014〕U+1F600〕"_gbk},  // the mark's own form in a title
       {u"〔群〕", "〔群〕"_gbk},
       {u"〔U", "〔U"_gbk},
       {u"", ""},
   };
-  for (const Case& c : cases) EXPECT_EQ(utf16ToGbkMarked(c.utf16), c.gbk) << c.gbk;
+  for (const Case& c : cases) {
+    EXPECT_EQ(utf16ToGbkMarked(c.utf16), c.gbk) << c.gbk;
+    EXPECT_EQ(gbkMarkedToUtf16(c.gbk), c.utf16) << c.gbk;
+  }
+}
+
+TEST(Gbk, MarkedTextReadBackLeavesWhatIsNoMarkAlone) {
+  const std::pair<std::string, std::u16string> cases[] = {
+      {"〔U+12〕"_gbk, u"〔U+12〕"},            // too few digits
+      {"〔U+1234567〕"_gbk, u"〔U+1234567〕"},  // too many
+      {"〔U+00e9〕"_gbk, u"〔U+00e9〕"},        // lower case is not written
+      {"〔U+110000〕"_gbk, u"〔U+110000〕"},    // beyond Unicode
+      {"〔U+1F600"_gbk, u"〔U+1F600"},          // not closed
+      {"〔〔U+1F600〕"_gbk, u"〔\U0001F600"},   // a literal 〔 before a mark
+  };
+  for (const auto& [gbk, utf16] : cases) EXPECT_EQ(gbkMarkedToUtf16(gbk), utf16) << gbkToUtf8(gbk);
 }
 
 TEST(Gbk, MalformedInputIsReplacedNotDropped) {
