@@ -29,6 +29,9 @@ class Win32DesktopWindows : public DesktopWindows {
   WindowHandle foregroundWindow() override;
   WindowHandle focusWindowOfForeground() override;
   bool isResponding(WindowHandle window) override;
+  WindowHandle topLevelWindowOf(WindowHandle window) override;
+  std::optional<TopLevelWindow> describeWindow(WindowHandle window) override;
+  WindowHandle desktopWindow() override;
 
   bool sendKeys(const std::vector<KeyEvent>& events) override;
 

@@ -32,6 +32,9 @@ void Win32UiToolkit::subclass(Win32Control& control) {
     case ControlKind::PictureButton:
       done = ::SetWindowSubclass(control.hwnd, &Win32UiToolkit::buttonProc, kButtonSubclass, self);
       break;
+    case ControlKind::WindowPicker:
+      subclassPicker(control);
+      break;
     default:
       break;
   }

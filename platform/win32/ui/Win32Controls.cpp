@@ -36,6 +36,9 @@ WindowKind windowKindOf(const ControlDesign& design, const ControlPlace& place) 
       return {L"BUTTON", BS_OWNERDRAW | WS_TABSTOP, 0};
     case ControlKind::PictureBox:
       return {L"STATIC", SS_LEFT | SS_NOPREFIX, 0};
+    case ControlKind::WindowPicker:
+      // SS_NOTIFY: the box takes the mouse rather than letting it through to the window.
+      return {L"STATIC", SS_LEFT | SS_NOPREFIX | SS_NOTIFY, 0};
     case ControlKind::Canvas:
       return {kCanvasClass, WS_CLIPCHILDREN, 0};
     case ControlKind::VScrollBar:

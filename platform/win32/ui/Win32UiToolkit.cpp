@@ -74,6 +74,7 @@ Win32UiToolkit::~Win32UiToolkit() {
     if (!window.hwnd || !::DestroyWindow(window.hwnd)) forgetWindow(window);
   }
   releaseGraveyard();
+  if (pickOutline_) ::DestroyWindow(pickOutline_);
 }
 
 WindowId Win32UiToolkit::loadWindow(const WindowDesign& design, WindowHandlers& handlers) {

@@ -148,6 +148,15 @@ class Win32UiToolkit : public UiToolkit {
   static LRESULT CALLBACK editProc(HWND, UINT, WPARAM, LPARAM, UINT_PTR, DWORD_PTR);
   static LRESULT CALLBACK buttonProc(HWND, UINT, WPARAM, LPARAM, UINT_PTR, DWORD_PTR);
 
+  // The window picker's drag (Win32WindowPicker.cpp).
+  void subclassPicker(Win32Control& control);
+  static LRESULT CALLBACK pickerProc(HWND, UINT, WPARAM, LPARAM, UINT_PTR, DWORD_PTR);
+  HWND windowUnderMouse(POINT point) const;
+  void onPickerMoved(HWND picker);
+  void endPickerDrag(HWND picker);
+  // Lays the red frame over the window; null hides it.
+  void outline(HWND target);
+
   HINSTANCE instance_;
   mutable std::map<int, std::unique_ptr<Win32Fonts>> fonts_;
   WindowId lastId_ = 0;
@@ -159,6 +168,8 @@ class Win32UiToolkit : public UiToolkit {
   // event returns: the code further up the stack may still hold them.
   std::vector<std::unique_ptr<Win32Window>> deadWindows_;
   std::vector<std::unique_ptr<Win32Control>> deadControls_;
+  HWND pickOutline_ = nullptr;  // the frame over the window a picker points at, made at the first drag
+  HWND outlined_ = nullptr;     // the window it frames while shown
 };
 
 }  // namespace k3

@@ -278,6 +278,7 @@ LRESULT Win32UiToolkit::onControlColour(Win32Window& window, HDC dc, HWND child,
   switch (kind) {
     case ControlKind::TransparentLabel:
     case ControlKind::PictureBox:
+    case ControlKind::WindowPicker:
     case ControlKind::Button:
     case ControlKind::ToggleButton:
     case ControlKind::PictureButton: {
