@@ -9,6 +9,8 @@ packages=(
   g++-mingw-w64-x86-64 g++-mingw-w64-i686
   # `wine` is the launcher that CTest uses as the emulator; wine64 is the 64-bit loader.
   wine wine64 xvfb xauth imagemagick fonts-wqy-microhei curl
+  # Real mouse input for the window picker's drag in the group-send end-to-end test.
+  xdotool
   # The trend page is checked in a real browser.
   chromium
   # Compressed replies: zlib natively and, linked statically, in the Windows programs.

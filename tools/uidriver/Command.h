@@ -39,5 +39,6 @@ int runWheel(const Arguments& arguments);
 int runBalloon(const Arguments& arguments);
 int runMessageBox(const Arguments& arguments);
 int runClipboard(const Arguments& arguments);
+int runRect(const Arguments& arguments);
 
 }  // namespace uidriver

@@ -59,6 +59,8 @@ const std::vector<Command>& commands() {
        {},
        &runMessageBox},
       {L"clipboard", "[--set <text>]", {L"--set"}, {}, &runClipboard},
+      {L"rect", "<window> | <window> <name> | <window> --caption <text> [--in <canvas>]", kAddressOptions, {},
+       &runRect},
   };
   return table;
 }
