@@ -25,6 +25,7 @@ int runWaitWindow(const Arguments& arguments);
 int runClose(const Arguments& arguments);
 int runList(const Arguments& arguments);
 int runControls(const Arguments& arguments);
+int runPlaces(const Arguments& arguments);
 int runText(const Arguments& arguments);
 int runWaitText(const Arguments& arguments);
 int runClick(const Arguments& arguments);

@@ -4,6 +4,7 @@
 
 #include "Console.h"
 #include "TopLevelWindows.h"
+#include "platform/DisplayScale.h"
 #include "text/Gbk.h"
 
 namespace uidriver {
@@ -22,10 +23,16 @@ void collectControls(HWND parent, std::vector<HWND>& controls) {
   }
 }
 
+// The design at the scale the program laid the window out at: 100 % up to 500 %.
 bool matchesDesign(HWND window, const k3::WindowDesign& design) {
   RECT client{};
   ::GetClientRect(window, &client);
-  return client.right == design.width && client.bottom == design.height;
+  for (int dpi = k3::kDesignDpi; dpi <= 5 * k3::kDesignDpi; ++dpi) {
+    if (client.right == k3::scalePixels(design.width, dpi) && client.bottom == k3::scalePixels(design.height, dpi)) {
+      return true;
+    }
+  }
+  return false;
 }
 
 bool isDescendant(HWND control, HWND ancestor) {

@@ -29,6 +29,7 @@ const std::vector<Command>& commands() {
       {L"close", "<caption> [--timeout-ms N]", {L"--timeout-ms"}, {}, &runClose},
       {L"list", "[--include-hidden]", {}, {L"--include-hidden"}, &runList},
       {L"controls", "<window> [--design D] [--timeout S]", {L"--design", L"--timeout"}, {}, &runControls},
+      {L"places", "<window> [--design D] [--timeout S]", {L"--design", L"--timeout"}, {}, &runPlaces},
       {L"text", "<window> <name> | <window> --caption <text> [--in <canvas>]", kAddressOptions, {}, &runText},
       {L"wait-text",
        "<window> <name> <text> [--timeout S] [--contains]",
