@@ -1,33 +1,43 @@
 #!/usr/bin/env bash
 # End to end at the system's scale: the main, splash and group-send windows (designview, the
-# program's own toolkit) opened under Wine at 96 DPI and at 144 DPI (150 %, the prefix's
-# LogPixels).  At 144 each window's client area is 1.5 times its size at 96, and every control
+# program's own toolkit) and the updater program's window opened under Wine at 96 DPI and at
+# 144 DPI (150 %, the prefix's LogPixels).  At 144 each window's client area is 1.5 times its size at 96, and every control
 # that lies inside its parent at 96 lies inside it at 144.  A screenshot of each window at each
 # scale stays in OUTPUT-DIR.
 #
-#   dpi_e2e.sh DESIGNVIEW.exe UIDRIVER.exe WINEPREFIX OUTPUT-DIR
+#   dpi_e2e.sh DESIGNVIEW.exe UIDRIVER.exe UPDATER.exe TEST-SERVER.exe WINEPREFIX OUTPUT-DIR
+#
+# The updater is kept at its window by TEST-SERVER.exe (updater_test_server) in its stall mode,
+# which never finishes answering the length request.
 #
 # WINEPREFIX is this test's own: its LogPixels is changed.  Runs on a virtual display of its
 # own, large enough for the main window at 150 %.
 set -euo pipefail
 
-if [[ $# -ne 4 ]]; then
-  echo "usage: $0 DESIGNVIEW.exe UIDRIVER.exe WINEPREFIX OUTPUT-DIR" >&2
+if [[ $# -ne 6 ]]; then
+  echo "usage: $0 DESIGNVIEW.exe UIDRIVER.exe UPDATER.exe TEST-SERVER.exe WINEPREFIX OUTPUT-DIR" >&2
   exit 2
 fi
-designview=$(realpath -m "$1") uidriver=$(realpath -m "$2") prefix=$(realpath -m "$3") out=$(realpath -m "$4")
+designview=$(realpath -m "$1") uidriver=$(realpath -m "$2") updater=$(realpath -m "$3")
+test_server=$(realpath -m "$4") prefix=$(realpath -m "$5") out=$(realpath -m "$6")
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 # shellcheck source=tests/wine/wine-env.sh
 source "$here/wine-env.sh"
 # shellcheck source=tests/wine/e2e-lib.sh
 source "$here/e2e-lib.sh"
 k3_wine_env "$prefix"
+# WinHTTP under Wine takes its proxy from these; the loopback test server is reached directly.
+unset http_proxy HTTP_PROXY https_proxy HTTPS_PROXY all_proxy ALL_PROXY
 
 readonly main_caption='曜衡江苏快3全能版' group_caption='群发分享'
+readonly updater_caption="软件更新 $main_caption"
 readonly open_timeout_ms=60000
-view_pid='' xvfb_pid=''
+view_pid='' xvfb_pid='' server_port_file=''
 
-cleanup() { end_wine "$view_pid"; }
+cleanup() {
+  if [[ -n $server_port_file ]]; then rm -f "$server_port_file"; fi
+  end_wine "$view_pid"
+}
 trap cleanup EXIT
 
 fail() {
@@ -76,6 +86,37 @@ show() {
   view_pid=''
 }
 
+# show_updater DPI: the updater's window, started as the desktop program starts it and kept
+# waiting for the length of the download; its places in $out/UpdaterWindow-DPI.places and a
+# screenshot UpdaterWindow-DPI.png.
+show_updater() {
+  local dpi=$1 run="$out/updater-$1" url
+  mkdir -p "$run"
+  cp "$updater" "$run/更新器.exe"
+  printf 'the old program' >"$run/曜衡江苏快3计划全能版.exe"
+  server_port_file="$run/test-server.port"
+  (exec wine "$test_server" stall "$(wine winepath -w "$updater" 2>/dev/null | tr -d '\r')" \
+    "$(wine winepath -w "$server_port_file" 2>/dev/null | tr -d '\r')" >"$run/test-server.log" 2>&1) &
+  for _ in $(seq 400); do [[ -s $server_port_file ]] && break; sleep 0.05; done
+  [[ -s $server_port_file ]] || fail "the test server did not start at $dpi DPI"
+  url="http://127.0.0.1:$(tr -d '\r\n' <"$server_port_file")/k3-1.5.exe"
+  (cd "$run" && exec wine ./更新器.exe "$main_caption" 1.46 1.5 "$url" 曜衡江苏快3计划全能版.exe \
+    >"$run/updater.log" 2>&1) &
+  view_pid=$!
+  wine "$uidriver" wait-window "$updater_caption" --timeout-ms "$open_timeout_ms" >/dev/null ||
+    fail "the updater did not open at $dpi DPI"
+  sleep 1 # the first paint
+  ui places "$updater_caption" --design UpdaterWindow >"$out/UpdaterWindow-$dpi.places" ||
+    fail "cannot read the places of the updater at $dpi DPI"
+  screenshot "UpdaterWindow-$dpi"
+  # A close while the length request waits ends the updater at once.
+  wine "$uidriver" close "$updater_caption" >/dev/null 2>&1 || true
+  wait "$view_pid" 2>/dev/null || true
+  view_pid=''
+  rm -f "$server_port_file" # ends the test server
+  server_port_file=''
+}
+
 # check DESIGN: the window at 144 DPI against the same at 96.
 check() {
   local design=$1
@@ -106,7 +147,8 @@ for dpi in 96 144; do
   show MainWindow "$main_caption" "$dpi"
   show SplashWindow "$main_caption" "$dpi"
   show GroupSendWindow "$group_caption" "$dpi"
+  show_updater "$dpi"
 done
 at_dpi 96
-for design in MainWindow SplashWindow GroupSendWindow; do check "$design"; done
+for design in MainWindow SplashWindow GroupSendWindow UpdaterWindow; do check "$design"; done
 echo "PASS"

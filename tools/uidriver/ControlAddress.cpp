@@ -25,7 +25,7 @@ int findWindow(const Arguments& arguments, ProgramWindow& found) {
   if (arguments.positional().empty() || !timeout) return kUsage;
   const std::wstring design = designOption(arguments);
   if (!design.empty() && !builtInDesign(design)) {
-    printError("unknown design " + toUtf8(design) + " (MainWindow, SplashWindow or GroupSendWindow)");
+    printError("unknown design " + toUtf8(design) + " (MainWindow, SplashWindow, GroupSendWindow or UpdaterWindow)");
     return kUsage;
   }
   const std::wstring& caption = arguments.positional()[0];

@@ -13,6 +13,9 @@ namespace {
 // The class names the program registers for its windows and canvases.
 constexpr wchar_t kProgramWindowClass[] = L"K3TopLevelWindow";
 constexpr wchar_t kCanvasClass[] = L"K3Canvas";
+// The updater program's window, whose control ids start at 100.
+constexpr wchar_t kUpdaterWindowClass[] = L"K3UpdaterWindow";
+constexpr int kUpdaterFirstControlId = 100;
 
 bool isCanvas(HWND window) { return className(window) == kCanvasClass; }
 
@@ -48,6 +51,7 @@ const k3::WindowDesign* builtInDesign(const std::wstring& designName) {
   if (designName == L"MainWindow") return &k3::mainWindowDesign();
   if (designName == L"SplashWindow") return &k3::splashWindowDesign();
   if (designName == L"GroupSendWindow") return &k3::groupSendWindowDesign();
+  if (designName == L"UpdaterWindow") return &k3::updaterWindowDesign();
   return nullptr;
 }
 
@@ -57,13 +61,23 @@ ProgramWindow findProgramWindow(const std::wstring& caption, const std::wstring&
   const std::vector<const k3::WindowDesign*> designs =
       wanted ? std::vector{wanted}
              : std::vector{&k3::mainWindowDesign(), &k3::splashWindowDesign(), &k3::groupSendWindowDesign()};
+  const k3::WindowDesign& updater = k3::updaterWindowDesign();
   ProgramWindow hidden;
   for (HWND window : topLevelWindows(true)) {
-    if (className(window) != kProgramWindowClass || windowText(window) != caption) continue;
-    for (const k3::WindowDesign* design : designs) {
-      if (!matchesDesign(window, *design)) continue;
-      if (::IsWindowVisible(window)) return ProgramWindow{window, design};
-      if (!hidden.hwnd) hidden = ProgramWindow{window, design};
+    if (windowText(window) != caption) continue;
+    const std::wstring windowClass = className(window);
+    std::vector<ProgramWindow> candidates;
+    if (windowClass == kProgramWindowClass) {
+      for (const k3::WindowDesign* design : designs) {
+        if (design != &updater) candidates.push_back(ProgramWindow{window, design});
+      }
+    } else if (windowClass == kUpdaterWindowClass && (!wanted || wanted == &updater)) {
+      candidates.push_back(ProgramWindow{window, &updater, kUpdaterFirstControlId});
+    }
+    for (const ProgramWindow& candidate : candidates) {
+      if (!matchesDesign(window, *candidate.design)) continue;
+      if (::IsWindowVisible(window)) return candidate;
+      if (!hidden.hwnd) hidden = candidate;
     }
   }
   return hidden;
@@ -80,8 +94,9 @@ std::vector<HWND> programControls(HWND window) {
 }
 
 HWND controlByName(const ProgramWindow& window, const std::wstring& name) {
-  const int id = window.design->indexOf(k3::utf8ToGbk(toUtf8(name)));
-  if (id == 0) return nullptr;
+  const int index = window.design->indexOf(k3::utf8ToGbk(toUtf8(name)));
+  if (index == 0) return nullptr;
+  const int id = index + window.firstId - 1;
   for (HWND control : programControls(window.hwnd)) {
     if (::GetDlgCtrlID(control) == id) return control;
   }
@@ -100,9 +115,9 @@ HWND controlByCaption(const ProgramWindow& window, const std::wstring& caption, 
 }
 
 std::string designName(const ProgramWindow& window, HWND control) {
-  const int id = ::GetDlgCtrlID(control);
-  if (id < 1 || static_cast<std::size_t>(id) > window.design->controls.size()) return {};
-  return k3::gbkToUtf8(window.design->controls[static_cast<std::size_t>(id) - 1].name);
+  const int index = ::GetDlgCtrlID(control) - window.firstId + 1;
+  if (index < 1 || static_cast<std::size_t>(index) > window.design->controls.size()) return {};
+  return k3::gbkToUtf8(window.design->controls[static_cast<std::size_t>(index) - 1].name);
 }
 
 }  // namespace uidriver

@@ -1,6 +1,6 @@
 #pragma once
-// The windows of the desktop program as the driver sees them from outside: a top-level
-// window of the program's window class, matched to one of the built-in designs by its
+// The windows of the desktop program and the updater as the driver sees them from outside: a
+// top-level window of the program's (or the updater's) window class, matched to one of the built-in designs by its
 // client size, and its controls, whose control ids are their design indexes (copies of
 // template controls follow the design's controls).
 #include <windows.h>
@@ -15,10 +15,13 @@ namespace uidriver {
 struct ProgramWindow {
   HWND hwnd = nullptr;
   const k3::WindowDesign* design = nullptr;
+  // Control id of the design's control at index i: i + firstId - 1 (the updater's controls
+  // start at 100).
+  int firstId = 1;
 };
 
-// The built-in design named `designName` (MainWindow, SplashWindow, GroupSendWindow), or
-// null.
+// The built-in design named `designName` (MainWindow, SplashWindow, GroupSendWindow,
+// UpdaterWindow), or null.
 const k3::WindowDesign* builtInDesign(const std::wstring& designName);
 
 // A program window with exactly this caption; a visible one before a hidden one.  With a
