@@ -91,11 +91,11 @@ void clientWithReply(const std::string& input) {
   client.newestDrawItems(items);
 
   k3::ServerClock serverClock(clock);
-  k3::DrawSchedule schedule(client, serverClock);
+  k3::DrawSchedule schedule(serverClock);
   service.newestIssueReply = FakeDataService::ok(input);
   service.callScript.push_back(FakeDataService::ok(input));
   k3::DrawPair pair;
-  schedule.pollNewDraw(pair);
+  schedule.pollNewDraw(client, pair);
   schedule.remainingText();
 }
 

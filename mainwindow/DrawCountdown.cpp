@@ -4,6 +4,7 @@
 
 #include "data/DrawHistory.h"
 #include "data/service/DrawSchedule.h"
+#include "data/service/ServiceCalls.h"
 #include "groupsend/GroupSendControl.h"
 #include "groupsend/PlanBroadcastList.h"
 #include "mainwindow/MainWindowController.h"
@@ -28,7 +29,8 @@ void DrawCountdown::tick() {
   tickCount_ = 0;
 
   MainWindowParts& p = *parts_;
-  if (backfill_.holeOpen()) retryBackfill();
+  // One call of the countdown at a time: a poll waits for the reload before it, and the other way round.
+  if (backfill_.holeOpen() && !p.first.schedule->pollOutstanding()) retryBackfill();
   const std::string remaining = p.first.schedule->remainingText();
   if (!remaining.empty()) {
     p.first.view->setCountdownText(remaining);
@@ -36,23 +38,37 @@ void DrawCountdown::tick() {
   }
   // While the service does not answer the label says so instead of a draw being under way.
   p.first.view->setCountdownText(p.first.schedule->lastPollFailed() ? kReconnectingText : "正在开奖……"_gbk);
-  p.platform.ui.pumpPendingEvents();
-  if (!p.first.schedule->pollNewDraw(*p.first.newestDraw)) {
+  if (backfill_.running()) return;
+  // Refused while the last poll is still out or the next is not due yet.
+  p.first.schedule->startPoll(*p.first.dataService,
+                              [this](bool accepted, const DrawPair& pair) { onPollAnswered(accepted, pair); });
+}
+
+void DrawCountdown::onPollAnswered(bool accepted, const DrawPair& pair) {
+  MainWindowParts& p = *parts_;
+  if (!accepted) {
     if (p.first.schedule->lastPollFailed()) p.first.view->setCountdownText(kReconnectingText);
     return;
   }
-
-  // A copy: the events let run below may start another pass that writes newestDraw.
-  const DrawPair arrived = *p.first.newestDraw;
+  *p.first.newestDraw = pair;
+  // A copy: the reload's answer comes later, and goes on with this draw.
+  const DrawPair arrived = pair;
   *p.first.currentDraw = arrived;
   controller_->showCurrentDraw(arrived);
   const bool holeWasOpen = backfill_.holeOpen();
-  bool rebuilt = false;
   if (holeWasOpen || HistoryBackfill::needed(*p.first.drawHistory, arrived.latest)) {
     // Draws were missed (a sleep, an outage): the history and the plans are rebuilt with them.
-    rebuilt = backfill_.run(arrived.latest);
     passesSinceBackfillTry_ = 0;
+    if (backfill_.run(arrived.latest,
+                      [this, arrived, holeWasOpen](bool rebuilt) { finishArrival(arrived, holeWasOpen, rebuilt); })) {
+      return;
+    }
   }
+  finishArrival(arrived, holeWasOpen, false);
+}
+
+void DrawCountdown::finishArrival(const DrawPair& arrived, bool holeWasOpen, bool rebuilt) {
+  MainWindowParts& p = *parts_;
   if (!rebuilt) {
     p.first.broadcast->onNewDraw(arrived.latest);
     insertNewestDraw(*p.first.drawHistory, arrived.latest);
@@ -67,11 +83,14 @@ void DrawCountdown::tick() {
 void DrawCountdown::retryBackfill() {
   if (backfill_.running() || ++passesSinceBackfillTry_ < kBackfillRetryPasses) return;
   passesSinceBackfillTry_ = 0;
-  backfill_.retry();
-  if (sendHeld_ && !backfill_.holeOpen()) {
-    sendHeld_ = false;
-    parts_->second.groupSend->groupSendNow();
-  }
+  const auto releaseHeldSend = [this](bool) {
+    if (sendHeld_ && !backfill_.holeOpen()) {
+      sendHeld_ = false;
+      parts_->second.groupSend->groupSendNow();
+    }
+  };
+  // No hole left to fill: a draw still held goes out now.
+  if (!backfill_.retry(releaseHeldSend)) releaseHeldSend(false);
 }
 
 }  // namespace k3

@@ -1,7 +1,9 @@
 #pragma once
 // Keeps the main window current between draws: every third tick of its 100 ms timer it shows
 // the time left to the next draw, and once that has run out it shows that the draw is under
-// way and polls until a new draw arrives, which it then puts everywhere it belongs.
+// way and polls until a new draw arrives, which it then puts everywhere it belongs.  The polls
+// and reloads run on the network worker, one at a time: the ticks go on while they are out.
+#include "data/DrawRecord.h"
 #include "mainwindow/HistoryBackfill.h"
 
 namespace k3 {
@@ -32,6 +34,10 @@ class DrawCountdown {
   bool sendHeld_ = false;
 
   void retryBackfill();
+  void onPollAnswered(bool accepted, const DrawPair& pair);
+  // The draw that arrived in the history and the plans (unless the reload rebuilt them with
+  // it), then to the groups unless it waits for its hole.
+  void finishArrival(const DrawPair& arrived, bool holeWasOpen, bool rebuilt);
 };
 
 }  // namespace k3

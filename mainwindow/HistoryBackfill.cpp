@@ -6,6 +6,7 @@
 
 #include "data/DrawFormats.h"
 #include "data/service/DataServiceClient.h"
+#include "data/service/ServiceCalls.h"
 #include "groupsend/PlanBroadcastList.h"
 #include "mainwindow/MainWindowParts.h"
 #include "mainwindow/MainWindowView.h"
@@ -25,17 +26,6 @@ const DrawRecord* newestDraw(const DrawHistory& history) {
       std::find_if(history.begin(), history.end(), [](const DrawRecord& draw) { return draw.drawValue != 0; });
   return found == history.end() ? nullptr : &*found;
 }
-
-class Flag {
- public:
-  explicit Flag(bool& flag) : flag_(flag) { flag_ = true; }
-  ~Flag() { flag_ = false; }
-  Flag(const Flag&) = delete;
-  Flag& operator=(const Flag&) = delete;
-
- private:
-  bool& flag_;
-};
 
 }  // namespace
 
@@ -74,10 +64,9 @@ DrawHistory HistoryBackfill::merged(const DrawTable& fetched, const DrawHistory&
   return result;
 }
 
-bool HistoryBackfill::run(const DrawRecord& arrived) {
+bool HistoryBackfill::run(const DrawRecord& arrived, Done done) {
   MainWindowParts& p = *parts_;
   if (running_ || !ordinalOf(arrived)) return false;
-  Flag running(running_);
   std::optional<DrawRecord> floor = holeFloor_;
   if (!floor) {
     const DrawRecord* newest = newestDraw(*p.first.drawHistory);
@@ -86,12 +75,35 @@ bool HistoryBackfill::run(const DrawRecord& arrived) {
   const std::int64_t floorAt = floor ? *ordinalOf(*floor) : 0;
   const std::int64_t missed = floor ? *ordinalOf(arrived) - floorAt : 0;
   const int count = static_cast<int>(std::clamp<std::int64_t>(kMinimumCount + missed, kMinimumCount, kMaximumCount));
-  DrawTable table;
-  // No message box: the caller tries again on its next passes until the service answers.
-  if (!p.first.dataService->recentDraws(count, table)) {
-    holeFloor_ = floor;
-    return false;
-  }
+  struct Listing {
+    bool listed = false;
+    DrawTable table;
+  };
+  running_ = true;
+  p.first.dataService->call<Listing>(
+      [count](DataServiceClient& client) {
+        Listing listing;
+        listing.listed = client.recentDraws(count, listing.table);
+        return listing;
+      },
+      [this, arrived, floor, count, done = std::move(done)](const Listing& listing) {
+        running_ = false;
+        // No message box: the caller tries again on its next passes until the service answers.
+        if (!listing.listed) {
+          holeFloor_ = floor;
+          if (done) done(false);
+          return;
+        }
+        rebuild(listing.table, arrived, floor, count);
+        if (done) done(true);
+      });
+  return true;
+}
+
+void HistoryBackfill::rebuild(const DrawTable& table, const DrawRecord& arrived, const std::optional<DrawRecord>& floor,
+                              int count) {
+  MainWindowParts& p = *parts_;
+  const std::int64_t floorAt = floor ? *ordinalOf(*floor) : 0;
 
   // Whole once the listing reaches the floor; a service that lists fewer draws than asked has
   // no more to give, and more than the most we ask for is never asked.
@@ -111,10 +123,9 @@ bool HistoryBackfill::run(const DrawRecord& arrived) {
   p.first.plans->clearEntries();
   replayHistory(*p.first.plans, *p.first.drawHistory);
   p.first.broadcast->render();
-  return true;
 }
 
-bool HistoryBackfill::retry() {
+bool HistoryBackfill::retry(Done done) {
   const DrawRecord* newest = newestDraw(*parts_->first.drawHistory);
   if (!holeFloor_ || !newest) {
     holeFloor_.reset();
@@ -122,7 +133,7 @@ bool HistoryBackfill::retry() {
   }
   // A copy: the reload replaces the history it comes from.
   const DrawRecord top = *newest;
-  return run(top);
+  return run(top, std::move(done));
 }
 
 }  // namespace k3

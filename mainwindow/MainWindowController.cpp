@@ -13,12 +13,15 @@
 
 namespace k3 {
 
-bool MainWindowController::prepareWindow(const std::string& formulaList, ControlRef plannerTemplate,
-                                         ControlRef formulaTemplate, ControlRef planBox) {
-  return PreparationSteps(*parts_).run(formulaList, plannerTemplate, formulaTemplate, planBox);
+void MainWindowController::prepareWindow(const std::string& formulaList, ControlRef plannerTemplate,
+                                         ControlRef formulaTemplate, ControlRef planBox,
+                                         std::function<void(bool ready)> finished) {
+  PreparationSteps(*parts_).run(formulaList, plannerTemplate, formulaTemplate, planBox, std::move(finished));
 }
 
-bool MainWindowController::loadData() { return LoadingSteps(*parts_, *this).run(); }
+void MainWindowController::loadData(std::function<void(bool ready)> finished) {
+  LoadingSteps(*parts_, *this).run(std::move(finished));
+}
 
 void MainWindowController::applyFormulaPeriods() {
   MainWindowParts& p = *parts_;

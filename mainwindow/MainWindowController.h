@@ -2,6 +2,7 @@
 // The two start-up phases of the main window: prepareWindow when it is created (connect,
 // offer an update, lay out the planner and formula buttons, bind the plan box) and loadData
 // when it is first activated (register the plans, fetch the draws, fill the window).
+#include <functional>
 #include <string>
 
 #include "data/DrawRecord.h"
@@ -15,10 +16,11 @@ class MainWindowController {
  public:
   explicit MainWindowController(MainWindowParts& parts) : parts_(&parts) {}
 
-  // False when the program cannot go on; the user has been told why.
-  bool prepareWindow(const std::string& formulaList, ControlRef plannerTemplate, ControlRef formulaTemplate,
-                     ControlRef planBox);
-  bool loadData();
+  // `finished(false)` when the program cannot go on; the user has been told why.  Both phases
+  // wait for the data service on the network worker: `finished` runs from the message loop.
+  void prepareWindow(const std::string& formulaList, ControlRef plannerTemplate, ControlRef formulaTemplate,
+                     ControlRef planBox, std::function<void(bool ready)> finished);
+  void loadData(std::function<void(bool ready)> finished);
   // The plan length of the combo box for every plan, the history replayed, the length saved.
   void applyFormulaPeriods();
   // The pair's latest draw in the issue and dice labels.

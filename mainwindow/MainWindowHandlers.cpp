@@ -39,24 +39,28 @@ void MainWindowHandlers::created(WindowId window) {
   if (periods < 1 || periods > 3) periods = MainWindowView::kDefaultFormulaPeriods;
   p.platform.ui.selectComboItem(p.first.view->control("组合框_公式期数"_gbk), periods - 1);
 
-  if (!controller_->prepareWindow(p.first.appInfo->formulaList, p.first.view->control("超级按钮_计划员"_gbk),
-                                  p.first.view->control("超级按钮_公式"_gbk),
-                                  p.first.view->control("编辑框_计划"_gbk))) {
-    closeAndEnd(window);
-    return;
-  }
-  setUpScrollBar();
-  p.platform.ui.activateWindow(window);
+  // The window stays hidden until the service has answered; the splash says so meanwhile.
+  controller_->prepareWindow(p.first.appInfo->formulaList, p.first.view->control("超级按钮_计划员"_gbk),
+                             p.first.view->control("超级按钮_公式"_gbk), p.first.view->control("编辑框_计划"_gbk),
+                             [this, window](bool ready) {
+                               if (!ready) {
+                                 closeAndEnd(window);
+                                 return;
+                               }
+                               setUpScrollBar();
+                               parts_->platform.ui.activateWindow(window);
+                             });
 }
 
 void MainWindowHandlers::firstActivated(WindowId window) {
-  MainWindowParts& p = *parts_;
-  if (!controller_->loadData()) {
-    closeAndEnd(window);
-    return;
-  }
-  p.first.view->setTimersStopped(false);
-  p.first.windowReady = 1;
+  controller_->loadData([this, window](bool ready) {
+    if (!ready) {
+      closeAndEnd(window);
+      return;
+    }
+    parts_->first.view->setTimersStopped(false);
+    parts_->first.windowReady = 1;
+  });
 }
 
 bool MainWindowHandlers::closeRequested(WindowId) {

@@ -13,8 +13,8 @@ namespace k3 {
 struct AppInfo;
 struct InitConfig;
 struct PlatformServices;
+class BackgroundWork;
 class ChatWindowFinder;
-class DataServiceClient;
 class DrawSchedule;
 class FormulaNameDispatch;
 class GroupSendControl;
@@ -22,6 +22,7 @@ class MainWindowView;
 class PlanBroadcastList;
 class PlanManager;
 class ServerClock;
+class ServiceCalls;
 class SettingsFile;
 class SplashScreen;
 class UpdateOffer;
@@ -34,7 +35,9 @@ struct FirstCreatedObjects {
   std::unique_ptr<AppInfo> appInfo;  // filled by the start routine
   std::unique_ptr<DrawPair> currentDraw;
   std::unique_ptr<MainWindowView> view;
-  std::unique_ptr<DataServiceClient> dataService;
+  // The one thread of the data service's calls, and the calls made through it.
+  std::unique_ptr<BackgroundWork> networkWorker;
+  std::unique_ptr<ServiceCalls> dataService;
   std::unique_ptr<ChatWindowFinder> chatWindows;
   std::unique_ptr<ServerClock> serverClock;
   std::unique_ptr<InitConfig> initConfig;

@@ -1,6 +1,8 @@
 #include "mainwindow/PreparationSteps.h"
 
 #include "data/service/DataServiceClient.h"
+#include "data/service/InitConfig.h"
+#include "data/service/ServiceCalls.h"
 #include "grid/ButtonMatrix.h"
 #include "groupsend/PlanBroadcastList.h"
 #include "mainwindow/MainWindowParts.h"
@@ -42,37 +44,56 @@ void PreparationSteps::fitPlannerRow(int columns, ControlRef templateButton) {
   p.platform.ui.setBounds(templateButton, button);
 }
 
-bool PreparationSteps::run(const std::string& formulaList, ControlRef plannerTemplate, ControlRef formulaTemplate,
-                           ControlRef planBox) {
+void PreparationSteps::run(const std::string& formulaList, ControlRef plannerTemplate, ControlRef formulaTemplate,
+                           ControlRef planBox, Finished finished) {
   MainWindowParts& p = *parts_;
   p.second.splash->show("正在连接服务器……"_gbk);
-  if (!connectDataService()) {
+  // The steps object is gone by the time the answer comes: the rest works on a copy.
+  connectDataService([steps = *this, formulaList, plannerTemplate, formulaTemplate, planBox,
+                      finished = std::move(finished)](bool connected) mutable {
+    MainWindowParts& p = *steps.parts_;
+    if (!connected || !steps.checkForUpdate(p.first.initConfig->latestVersion, p.first.initConfig->updateUrl)) {
+      p.second.splash->close();
+      finished(false);
+      return;
+    }
+    steps.buildPlannerButtons(p.first.appInfo->plannerNames, plannerTemplate);
+    steps.buildFormulaButtons(formulaList, formulaTemplate);
+    p.first.broadcast->bindPlanBox(planBox);
     p.second.splash->close();
-    return false;
-  }
-  if (!checkForUpdate(p.first.initConfig->latestVersion, p.first.initConfig->updateUrl)) {
-    p.second.splash->close();
-    return false;
-  }
-  buildPlannerButtons(p.first.appInfo->plannerNames, plannerTemplate);
-  buildFormulaButtons(formulaList, formulaTemplate);
-  p.first.broadcast->bindPlanBox(planBox);
-  p.second.splash->close();
-  return true;
+    finished(true);
+  });
 }
 
-bool PreparationSteps::connectDataService() {
+void PreparationSteps::connectDataService(std::function<void(bool connected)> connected) {
   MainWindowParts& p = *parts_;
+  struct Connection {
+    bool connected = false;
+    std::string error;
+    InitConfig config;
+  };
   const int appId = toInt(p.first.appInfo->appId);
-  const auto letEventsRun = [&p] { p.platform.ui.pumpPendingEvents(); };
-  if (!p.first.dataService->init(primaryInitEndpoint(), appId, letEventsRun) &&
-      !p.first.dataService->init(fallbackInitEndpoint(), appId, letEventsRun)) {
-    p.second.splash->close();
-    p.platform.messages.show(p.first.dataService->lastError(), MessageButtons::Ok, MessageIcon::None);
-    return false;
-  }
-  p.first.dataService->getInitConfig(*p.first.initConfig);
-  return true;
+  p.first.dataService->call<Connection>(
+      [appId](DataServiceClient& client) {
+        Connection connection;
+        connection.connected = client.init(primaryInitEndpoint(), appId) || client.init(fallbackInitEndpoint(), appId);
+        if (connection.connected) {
+          client.getInitConfig(connection.config);
+        } else {
+          connection.error = client.lastError();
+        }
+        return connection;
+      },
+      [&p, connected = std::move(connected)](const Connection& connection) {
+        if (!connection.connected) {
+          p.second.splash->close();
+          p.platform.messages.show(connection.error, MessageButtons::Ok, MessageIcon::None);
+          connected(false);
+          return;
+        }
+        *p.first.initConfig = connection.config;
+        connected(true);
+      });
 }
 
 bool PreparationSteps::checkForUpdate(const std::string& latestVersion, const std::string& updateUrl) {

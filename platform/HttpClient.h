@@ -1,6 +1,7 @@
 #pragma once
-// Synchronous HTTP exchanges.  Every exchange has time-outs: the program has one thread,
-// and without them a dead service would freeze the window for good.
+// Synchronous HTTP exchanges, made on the program's network worker.  Every exchange has
+// time-outs: the worker takes one call after the other, and without them a dead service would
+// hold up every call after the one it hangs.
 #include <cstdint>
 #include <string>
 #include <utility>

@@ -7,6 +7,7 @@
 
 namespace k3 {
 
+class BackgroundWork;
 class Clipboard;
 class Clock;
 class DesktopWindows;
@@ -34,6 +35,9 @@ struct PlatformServices {
   std::function<std::unique_ptr<UpdaterLauncher>()> makeUpdaterLauncher = nullptr;
   // A line (GBK) for the developer: the debugger's output in the program.  None: dropped.
   std::function<void(const std::string&)> log = nullptr;
+  // The network worker of the data service's calls.  None: a thread of its own that posts its
+  // results through `ui` (the program's); the tests' fakes answer on the test's thread.
+  std::function<std::unique_ptr<BackgroundWork>()> makeNetworkWorker = nullptr;
 };
 
 }  // namespace k3

@@ -3,6 +3,7 @@
 // raise, timers, and the message loop.  Texts are GBK; every window is non-modal and runs
 // on the one GUI thread.
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -137,6 +138,9 @@ class UiToolkit {
   virtual void runMessageLoop() = 0;
   // Lets the events already waiting run, then returns.
   virtual void pumpPendingEvents() = 0;
+  // Runs `task` on the GUI thread from its message loop, after the events already waiting;
+  // callable from any thread.  A task posted after the last window has gone may never run.
+  virtual void postToUiThread(std::function<void()> task) = 0;
 
   // --- canvas drawing: what is drawn stays until cleared, is repainted with the canvas and
   // is part of its picture, whether or not the canvas can be seen

@@ -11,17 +11,6 @@ namespace {
 
 constexpr std::size_t kNewestDrawItems = 8;
 
-class BusyFlag {
- public:
-  explicit BusyFlag(bool& flag) : flag_(flag) { flag_ = true; }
-  ~BusyFlag() { flag_ = false; }
-  BusyFlag(const BusyFlag&) = delete;
-  BusyFlag& operator=(const BusyFlag&) = delete;
-
- private:
-  bool& flag_;
-};
-
 std::string twoDigits(std::int64_t number) {
   std::string text = std::to_string(number);
   if (number < 10) text.insert(text.begin(), '0');
@@ -30,26 +19,52 @@ std::string twoDigits(std::int64_t number) {
 
 }  // namespace
 
-DrawSchedule::DrawSchedule(DataServiceClient& client, ServerClock& serverClock)
-    : client_(&client), serverClock_(&serverClock) {}
+DrawSchedule::DrawSchedule(ServerClock& serverClock) : serverClock_(&serverClock) {}
 
-bool DrawSchedule::pollNewDraw(DrawPair& pair) {
+bool DrawSchedule::pollNewDraw(DataServiceClient& client, DrawPair& pair) {
+  if (!beginPoll()) return false;
+  return finishPoll(askService(client, stored_.latest), pair);
+}
+
+bool DrawSchedule::startPoll(ServiceCalls& calls, PollDone done) {
+  if (!beginPoll()) return false;
+  calls.call<PollAnswer>([stored = stored_.latest](DataServiceClient& client) { return askService(client, stored); },
+                         [this, done = std::move(done)](const PollAnswer& answer) {
+                           DrawPair pair;
+                           const bool accepted = finishPoll(answer, pair);
+                           if (done) done(accepted, pair);
+                         });
+  return true;
+}
+
+bool DrawSchedule::beginPoll() {
   if (pollBusy_) return false;
   const std::int64_t now = serverClock_->now();
   // A clock set back (to the service's time, or by the user) must not hold the polls off.
   if (now >= lastPollTime_ && now < lastPollTime_ + kPollInterval) return false;
   if (now < nextDrawTime_) return false;
   lastPollTime_ = now;
-  {
-    BusyFlag busy(pollBusy_);
-    const std::string newestIssue = client_->newestIssue();
-    if (newestIssueNames(newestIssue, stored_.latest)) {
-      lastPollFailed_ = newestIssue.empty();
-      return false;
-    }
-    lastPollFailed_ = !fetchNewestDraw(pair);
-    if (lastPollFailed_) return false;
+  pollBusy_ = true;
+  return true;
+}
+
+DrawSchedule::PollAnswer DrawSchedule::askService(DataServiceClient& client, const DrawRecord& stored) {
+  PollAnswer answer;
+  answer.newestIssue = client.newestIssue();
+  if (newestIssueNames(answer.newestIssue, stored)) return answer;
+  answer.drawAsked = true;
+  client.newestDrawItems(answer.items);
+  return answer;
+}
+
+bool DrawSchedule::finishPoll(const PollAnswer& answer, DrawPair& pair) {
+  pollBusy_ = false;
+  if (!answer.drawAsked) {
+    lastPollFailed_ = answer.newestIssue.empty();
+    return false;
   }
+  lastPollFailed_ = !readNewestDraw(answer.items, pair);
+  if (lastPollFailed_) return false;
   lastPollTime_ = serverClock_->now();
   // The newest issue moved on, but the service has not published that draw yet.  The date
   // counts: the same number a day of draws later is a new draw.
@@ -67,9 +82,8 @@ std::string DrawSchedule::formatRemaining(std::int64_t seconds) {
   return twoDigits(seconds / 60) + "："_gbk + twoDigits(seconds % 60);
 }
 
-bool DrawSchedule::fetchNewestDraw(DrawPair& pair) {
-  std::vector<std::string> items;
-  if (!client_->newestDrawItems(items) || items.size() != kNewestDrawItems) return false;
+bool DrawSchedule::readNewestDraw(const std::vector<std::string>& items, DrawPair& pair) {
+  if (items.size() != kNewestDrawItems) return false;
   return fillDrawPair(items, pair);
 }
 

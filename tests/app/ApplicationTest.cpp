@@ -13,6 +13,7 @@
 #include "tests/support/FakeDataService.h"
 #include "tests/support/FakeDesktopWindows.h"
 #include "tests/support/FakeFileSystem.h"
+#include "tests/support/FakeNetworkWorker.h"
 #include "tests/support/FakeShell.h"
 #include "tests/support/FakeUiToolkit.h"
 #include "tests/support/RecordingMessageBoxes.h"
@@ -48,10 +49,14 @@ class ApplicationTest : public testing::Test {
   test::FakeShell shell;
   test::FakeDesktopWindows desktop;
   int terminations = 0;
-  Application app{PlatformServices{files, messages, ui, service, clock, clipboard, shell, desktop, [this](int code) {
-                                     ++terminations;
-                                     throw ProgramEnded{code};
-                                   }}};
+  Application app{PlatformServices{
+      files, messages, ui, service, clock, clipboard, shell, desktop,
+      [this](int code) {
+        ++terminations;
+        throw ProgramEnded{code};
+      },
+      nullptr, nullptr,
+      [this] { return std::unique_ptr<BackgroundWork>(std::make_unique<test::FakeNetworkWorker>(ui)); }}};
 };
 
 TEST_F(ApplicationTest, LeftoverUpdaterIsRemovedBeforeTheWindowOpens) {
@@ -136,7 +141,8 @@ TEST_F(ApplicationTest, AnAcceptedUpdateEndsTheProgramWithWordOfWhereItIs) {
                        {"proupurl", "http://127.0.0.1:19200/new.exe"}});
   messages.answer = MessageAnswer::Ok;
   EXPECT_EQ(runToEnd(), 0);
-  EXPECT_EQ(ui.loopsRun, 0);
+  // The offer comes with the init call's answer, from the message loop; the main window never opens.
+  EXPECT_EQ(ui.window(ui.windowsNamed("MainWindow").front()).activations, 0);
   ASSERT_EQ(messages.shown.size(), 2u);
   EXPECT_EQ(messages.shown[0].text, "曜衡江苏快3全能版已经更新至1.5\r\n点击确定立即更新"_gbk);
   EXPECT_NE(messages.shown[1].text.find("http://127.0.0.1:19200/new.exe"), std::string::npos);
@@ -187,10 +193,14 @@ TEST(ApplicationExit, EveryPathCleansUpOnceWithCodeZero) {
     test::FakeShell shell;
     test::FakeDesktopWindows desktop;
     int ends = 0;
-    Application app(PlatformServices{files, messages, ui, service, clock, clipboard, shell, desktop, [&](int code) {
-                                       ++ends;
-                                       throw ProgramEnded{code};
-                                     }});
+    Application app(PlatformServices{
+        files, messages, ui, service, clock, clipboard, shell, desktop,
+        [&](int code) {
+          ++ends;
+          throw ProgramEnded{code};
+        },
+        nullptr, nullptr,
+        [&ui] { return std::unique_ptr<BackgroundWork>(std::make_unique<test::FakeNetworkWorker>(ui)); }});
     if (path.arrange) path.arrange(service);
     LongLivedObjects* objectsWhileRunning = nullptr;
     ui.duringLoop = [&] {

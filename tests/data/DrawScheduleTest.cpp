@@ -46,7 +46,7 @@ class ScheduleTest : public ::testing::Test {
   test::FakeClock clock;
   DataServiceClient client{service, clock};
   ServerClock serverClock{clock};
-  DrawSchedule schedule{client, serverClock};
+  DrawSchedule schedule{serverClock};
   DrawPair pair;
 
  private:
@@ -54,7 +54,7 @@ class ScheduleTest : public ::testing::Test {
 };
 
 TEST_F(ScheduleTest, FirstPollAcceptsTheNewestDraw) {
-  ASSERT_TRUE(schedule.pollNewDraw(pair));
+  ASSERT_TRUE(schedule.pollNewDraw(client, pair));
   EXPECT_EQ(pair.latest, (DrawRecord{"20261211", "041", "2026-12-11 15:20:00", "2,5,6", 13}));
   EXPECT_EQ(pair.next, (DrawRecord{"20261211", "042", "2026-12-11 15:30:00", "", 0}));
   EXPECT_EQ(schedule.stored().latest, pair.latest);
@@ -65,13 +65,13 @@ TEST_F(ScheduleTest, FirstPollAcceptsTheNewestDraw) {
 
 TEST_F(ScheduleTest, PollsAreAtLeastSixSecondsApart) {
   service.newestIssueReply = {};  // no issue yet: the poll ends after reading it
-  EXPECT_FALSE(schedule.pollNewDraw(pair));
+  EXPECT_FALSE(schedule.pollNewDraw(client, pair));
   EXPECT_EQ(exchanges(), 1);
   clock.advance(5);
-  EXPECT_FALSE(schedule.pollNewDraw(pair));
+  EXPECT_FALSE(schedule.pollNewDraw(client, pair));
   EXPECT_EQ(exchanges(), 0);
   clock.advance(1);
-  EXPECT_FALSE(schedule.pollNewDraw(pair));
+  EXPECT_FALSE(schedule.pollNewDraw(client, pair));
   EXPECT_EQ(exchanges(), 1);
   EXPECT_EQ(service.callCount("newestdraw"), 0);
 }
@@ -80,38 +80,38 @@ TEST_F(ScheduleTest, PollsAreAtLeastSixSecondsApart) {
 // long as it went back.
 TEST_F(ScheduleTest, AClockSetBackDoesNotHoldThePollsOff) {
   service.newestIssueReply = {};
-  EXPECT_FALSE(schedule.pollNewDraw(pair));
+  EXPECT_FALSE(schedule.pollNewDraw(client, pair));
   EXPECT_EQ(exchanges(), 1);
   serverClock.setServerTime(clock.unix - 300);
-  EXPECT_FALSE(schedule.pollNewDraw(pair));
+  EXPECT_FALSE(schedule.pollNewDraw(client, pair));
   EXPECT_EQ(exchanges(), 1);
   clock.advance(5);
-  EXPECT_FALSE(schedule.pollNewDraw(pair));
+  EXPECT_FALSE(schedule.pollNewDraw(client, pair));
   EXPECT_EQ(exchanges(), 0) << "six seconds apart on the clock as it now reads";
 }
 
 TEST_F(ScheduleTest, WaitsForTheAnnouncedDrawTimeThenAsksOnlyForTheIssue) {
-  ASSERT_TRUE(schedule.pollNewDraw(pair));
+  ASSERT_TRUE(schedule.pollNewDraw(client, pair));
   exchanges();
   clock.unix = k1530 - 1;
-  EXPECT_FALSE(schedule.pollNewDraw(pair));
+  EXPECT_FALSE(schedule.pollNewDraw(client, pair));
   EXPECT_EQ(exchanges(), 0);
   EXPECT_EQ(schedule.remainingText(), "00：01"_gbk);
 
   clock.unix = k1530 + 1;
   EXPECT_EQ(schedule.remainingText(), "");
-  EXPECT_FALSE(schedule.pollNewDraw(pair));  // the newest issue is still 041
+  EXPECT_FALSE(schedule.pollNewDraw(client, pair));  // the newest issue is still 041
   EXPECT_EQ(exchanges(), 1);
   EXPECT_EQ(service.callCount("newestdraw"), 1);
 }
 
 TEST_F(ScheduleTest, NewDrawIsAcceptedOnceAndOnlyOnce) {
-  ASSERT_TRUE(schedule.pollNewDraw(pair));
+  ASSERT_TRUE(schedule.pollNewDraw(client, pair));
   publish("20261211042", kDraw042);
   int accepted = 0;
   std::vector<std::string> acceptedIssues;
   for (clock.unix = k1530; clock.unix < k1540 + 60; clock.advance(3)) {
-    if (schedule.pollNewDraw(pair)) {
+    if (schedule.pollNewDraw(client, pair)) {
       ++accepted;
       acceptedIssues.push_back(pair.latest.issue);
     }
@@ -124,29 +124,29 @@ TEST_F(ScheduleTest, NewDrawIsAcceptedOnceAndOnlyOnce) {
 }
 
 TEST_F(ScheduleTest, NewIssueWithTheOldDrawIsTriedAgainSixSecondsLater) {
-  ASSERT_TRUE(schedule.pollNewDraw(pair));
+  ASSERT_TRUE(schedule.pollNewDraw(client, pair));
   clock.unix = k1530;
   service.newestIssueReply = FakeDataService::ok("20261211042");
-  EXPECT_FALSE(schedule.pollNewDraw(pair));
+  EXPECT_FALSE(schedule.pollNewDraw(client, pair));
   EXPECT_EQ(schedule.stored().latest.issue, "041");
   EXPECT_EQ(schedule.nextDrawTime(), k1530);
   exchanges();
 
   service.setNewestDraw(kDraw042);
   clock.advance(5);
-  EXPECT_FALSE(schedule.pollNewDraw(pair));
+  EXPECT_FALSE(schedule.pollNewDraw(client, pair));
   EXPECT_EQ(exchanges(), 0);
   clock.advance(1);
-  EXPECT_TRUE(schedule.pollNewDraw(pair));
+  EXPECT_TRUE(schedule.pollNewDraw(client, pair));
   EXPECT_EQ(pair.latest.issue, "042");
 }
 
 // A sleep that ends a day of draws later, on the same issue number: a new draw all the same.
 TEST_F(ScheduleTest, TheSameNumberADayLaterIsANewDraw) {
-  ASSERT_TRUE(schedule.pollNewDraw(pair));
+  ASSERT_TRUE(schedule.pollNewDraw(client, pair));
   clock.unix = k1520 + 86400 + 30;
   publish("20261212041", "20261212| |041| |2026-12-12 15:20:00| |4,4,6| |14| |20261212| |042| |2026-12-12 15:30:00");
-  ASSERT_TRUE(schedule.pollNewDraw(pair));
+  ASSERT_TRUE(schedule.pollNewDraw(client, pair));
   EXPECT_EQ(pair.latest, (DrawRecord{"20261212", "041", "2026-12-12 15:20:00", "4,4,6", 14}));
   EXPECT_EQ(schedule.stored().latest, pair.latest);
   EXPECT_EQ(schedule.nextDrawTime(), k1530 + 86400);
@@ -155,10 +155,10 @@ TEST_F(ScheduleTest, TheSameNumberADayLaterIsANewDraw) {
 // The newest issue has moved on to the next day's 041, but "newestdraw" still hands out the
 // day before's: that draw is no new one.
 TEST_F(ScheduleTest, TheSameNumberOfTheDayBeforeIsNoNewDraw) {
-  ASSERT_TRUE(schedule.pollNewDraw(pair));
+  ASSERT_TRUE(schedule.pollNewDraw(client, pair));
   clock.unix = k1520 + 86400 + 30;
   service.newestIssueReply = FakeDataService::ok("20261212041");
-  EXPECT_FALSE(schedule.pollNewDraw(pair));
+  EXPECT_FALSE(schedule.pollNewDraw(client, pair));
   EXPECT_EQ(service.callCount("newestdraw"), 2) << "the new issue is asked for";
   EXPECT_EQ(schedule.stored().latest.issuePrefix, "20261211");
   EXPECT_EQ(schedule.nextDrawTime(), k1530);
@@ -172,10 +172,10 @@ TEST_F(ScheduleTest, NestedPollIsRefusedWhileOneIsUnderWay) {
     if (inside) return;
     inside = true;
     clock.advance(10);  // long enough that only the busy flag can refuse
-    nested.push_back(schedule.pollNewDraw(nestedPair));
+    nested.push_back(schedule.pollNewDraw(client, nestedPair));
     inside = false;
   };
-  EXPECT_TRUE(schedule.pollNewDraw(pair));
+  EXPECT_TRUE(schedule.pollNewDraw(client, pair));
   EXPECT_EQ(nested, std::vector<bool>(nested.size(), false));
   EXPECT_GE(nested.size(), 3u);  // the issue read, the handshake, the call
   EXPECT_EQ(nestedPair.latest, DrawRecord{});
@@ -187,7 +187,7 @@ TEST_F(ScheduleTest, MalformedNewestDrawEndsThePoll) {
                            "20261211| |041| |2026-12-11 15:20:00| |2,5,6| |13| |20261211| |042| |x| |y"}) {
     service.setNewestDraw(text);
     clock.advance(6);
-    EXPECT_FALSE(schedule.pollNewDraw(pair)) << text;
+    EXPECT_FALSE(schedule.pollNewDraw(client, pair)) << text;
     EXPECT_EQ(schedule.stored().latest, DrawRecord{});
     EXPECT_EQ(schedule.nextDrawTime(), 0);
   }
@@ -195,33 +195,33 @@ TEST_F(ScheduleTest, MalformedNewestDrawEndsThePoll) {
 
 TEST_F(ScheduleTest, FailedIssueReadEndsTheFirstPollButNotLaterOnes) {
   service.newestIssueReply = {};
-  EXPECT_FALSE(schedule.pollNewDraw(pair));
+  EXPECT_FALSE(schedule.pollNewDraw(client, pair));
   EXPECT_EQ(service.callCount("newestdraw"), 0);
   service.newestIssueReply = FakeDataService::ok("20261211041");
   clock.advance(6);
-  ASSERT_TRUE(schedule.pollNewDraw(pair));
+  ASSERT_TRUE(schedule.pollNewDraw(client, pair));
 
   // Once a draw is stored, an unread issue differs from it: the draw itself is asked for.
   clock.unix = k1530;
   service.newestIssueReply = {};
-  EXPECT_FALSE(schedule.pollNewDraw(pair));
+  EXPECT_FALSE(schedule.pollNewDraw(client, pair));
   EXPECT_EQ(service.callCount("newestdraw"), 2);
   EXPECT_EQ(schedule.stored().latest.issue, "041");
 }
 
 TEST_F(ScheduleTest, UnreadableDrawTimeKeepsPollsSixSecondsApart) {
   service.setNewestDraw("20261211| |041| |2026-12-11 15:20:00| |2,5,6| |13| |20261211| |042| |soon");
-  ASSERT_TRUE(schedule.pollNewDraw(pair));
+  ASSERT_TRUE(schedule.pollNewDraw(client, pair));
   EXPECT_EQ(schedule.nextDrawTime(), 0);
   EXPECT_EQ(schedule.remainingText(), "");
   exchanges();
   for (int second = 1; second < 6; ++second) {
     clock.advance(1);
-    EXPECT_FALSE(schedule.pollNewDraw(pair));
+    EXPECT_FALSE(schedule.pollNewDraw(client, pair));
   }
   EXPECT_EQ(exchanges(), 0);
   clock.advance(1);
-  EXPECT_FALSE(schedule.pollNewDraw(pair));
+  EXPECT_FALSE(schedule.pollNewDraw(client, pair));
   EXPECT_EQ(exchanges(), 1);  // the issue read only
 }
 
@@ -263,18 +263,18 @@ TEST(DrawSchedule, CountsDownToTheDrawWhateverThePcZone) {
     DataServiceClient client(service, clock);
     ASSERT_TRUE(client.init(FakeDataService::kInitUrl, 1001));
     ServerClock serverClock(clock);
-    DrawSchedule schedule(client, serverClock);
+    DrawSchedule schedule(serverClock);
     DrawPair pair;
-    ASSERT_TRUE(schedule.pollNewDraw(pair));
+    ASSERT_TRUE(schedule.pollNewDraw(client, pair));
     EXPECT_EQ(schedule.nextDrawTime(), k1530);
     EXPECT_EQ(schedule.remainingText(), "09：30"_gbk);
 
     service.newestIssueReply = FakeDataService::ok("20261211042");
     service.setNewestDraw(kDraw042);
     clock.unix = k1530 - 1;
-    EXPECT_FALSE(schedule.pollNewDraw(pair));
+    EXPECT_FALSE(schedule.pollNewDraw(client, pair));
     clock.unix = k1530;
-    EXPECT_TRUE(schedule.pollNewDraw(pair)) << "the poll at the draw time";
+    EXPECT_TRUE(schedule.pollNewDraw(client, pair)) << "the poll at the draw time";
     EXPECT_EQ(schedule.nextDrawTime(), k1540);
   }
 }
@@ -321,29 +321,29 @@ TEST(ServerClock, FollowsTheServiceTime) {
 // What the countdown shows while polls come back empty: a service that answers without a new
 // draw is no failure; one that does not answer, or answers with no draw, is.
 TEST_F(ScheduleTest, APollThatGetsNoDrawOutOfTheServiceIsAFailure) {
-  ASSERT_TRUE(schedule.pollNewDraw(pair));
+  ASSERT_TRUE(schedule.pollNewDraw(client, pair));
   EXPECT_FALSE(schedule.lastPollFailed());
   clock.unix = k1530 + 1;
-  EXPECT_FALSE(schedule.pollNewDraw(pair));
+  EXPECT_FALSE(schedule.pollNewDraw(client, pair));
   EXPECT_FALSE(schedule.lastPollFailed()) << "the same issue: no draw yet";
 
   service.down = true;
   clock.advance(6);
-  EXPECT_FALSE(schedule.pollNewDraw(pair));
+  EXPECT_FALSE(schedule.pollNewDraw(client, pair));
   EXPECT_TRUE(schedule.lastPollFailed());
   clock.advance(5);
-  EXPECT_FALSE(schedule.pollNewDraw(pair));
+  EXPECT_FALSE(schedule.pollNewDraw(client, pair));
   EXPECT_TRUE(schedule.lastPollFailed()) << "a refused poll keeps the last outcome";
 
   service.down = false;
   publish("20261211042", "20261211| |042| |bad");
   clock.advance(1);
-  EXPECT_FALSE(schedule.pollNewDraw(pair));
+  EXPECT_FALSE(schedule.pollNewDraw(client, pair));
   EXPECT_TRUE(schedule.lastPollFailed()) << "a newest draw that is not one";
 
   publish("20261211042", kDraw042);
   clock.advance(6);
-  EXPECT_TRUE(schedule.pollNewDraw(pair));
+  EXPECT_TRUE(schedule.pollNewDraw(client, pair));
   EXPECT_FALSE(schedule.lastPollFailed());
 }
 

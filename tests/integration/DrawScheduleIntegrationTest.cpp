@@ -52,7 +52,7 @@ class ScheduleIntegrationTest : public ::testing::Test {
   // Polls and reports the exchanges it made as "gets/posts".
   std::string poll(DrawPair& pair, bool& accepted) {
     http.reset();
-    accepted = schedule.pollNewDraw(pair);
+    accepted = schedule.pollNewDraw(client, pair);
     return std::to_string(http.gets) + "/" + std::to_string(http.posts);
   }
 
@@ -63,7 +63,7 @@ class ScheduleIntegrationTest : public ::testing::Test {
   DataServiceClient client{http, systemClock};
   test::FakeClock fakeClock;  // Beijing time, moved by the test
   ServerClock serverClock{fakeClock};
-  DrawSchedule schedule{client, serverClock};
+  DrawSchedule schedule{serverClock};
 };
 
 TEST_F(ScheduleIntegrationTest, PollsOnlyWhenADrawIsDueAndAcceptsEachDrawOnce) {

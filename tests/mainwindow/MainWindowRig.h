@@ -1,8 +1,8 @@
 #pragma once
 // The main window with all it works on: the long-lived objects as the application creates
-// them, over the in-memory platform (toolkit, desktop, files, clock, data service) passed in
-// as the program's platform services, with recorders in place of the group send and the
-// updater.
+// them, over the in-memory platform (toolkit, desktop, files, clock, data service, network
+// worker) passed in as the program's platform services, with recorders in place of the group
+// send and the updater.  The network worker answers at once unless the test holds it.
 #include <cstdio>
 #include <memory>
 #include <stdexcept>
@@ -27,6 +27,7 @@
 #include "tests/support/FakeDataService.h"
 #include "tests/support/FakeDesktopWindows.h"
 #include "tests/support/FakeFileSystem.h"
+#include "tests/support/FakeNetworkWorker.h"
 #include "tests/support/FakeShell.h"
 #include "tests/support/FakeUiToolkit.h"
 #include "tests/support/RecordingMessageBoxes.h"
@@ -133,6 +134,7 @@ class MainWindowRig {
 
  private:
   RecordingLauncher* madeLauncher_ = nullptr;
+  FakeNetworkWorker* madeNetwork_ = nullptr;
   PlatformServices platform_{files,
                              messages,
                              ui,
@@ -146,12 +148,19 @@ class MainWindowRig {
                                auto launcher = std::make_unique<RecordingLauncher>();
                                madeLauncher_ = launcher.get();
                                return std::unique_ptr<UpdaterLauncher>(std::move(launcher));
+                             },
+                             nullptr,
+                             [this] {
+                               auto worker = std::make_unique<FakeNetworkWorker>(ui);
+                               madeNetwork_ = worker.get();
+                               return std::unique_ptr<BackgroundWork>(std::move(worker));
                              }};
 
  public:
   // Made as the application makes them; the start routine's own steps are in the constructor.
   LongLivedObjects objects{platform_, [this] { endProgram(); }};
   RecordingLauncher& launcher = *madeLauncher_;
+  FakeNetworkWorker& network = *madeNetwork_;
   RecordingGroupSend& groupSend = recordGroupSend();
   MainWindowHandlers handlers{*objects.mainWindowParts, *objects.controller};
 

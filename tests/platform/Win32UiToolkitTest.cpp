@@ -10,6 +10,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/win32/ui/Win32UiToolkit.h"
@@ -561,6 +562,27 @@ TEST_F(Win32UiToolkitTest, TheWheelReachesTheControlUnderTheMouse) {
                  MAKELPARAM(place.left + 5, place.top + 5));
   ui.pumpPendingEvents();
   EXPECT_EQ(recorder.wheels, (std::vector<Wheel>{{copy, -1}}));
+}
+
+TEST_F(Win32UiToolkitTest, TasksPostedFromAnotherThreadRunOnTheWindowsThreadInOrder) {
+  Recorder recorder;
+  load(recorder);
+  const DWORD windowThread = ::GetCurrentThreadId();
+  std::vector<int> ran;
+  std::vector<DWORD> threads;
+  std::thread poster([&] {
+    for (int i = 1; i <= 3; ++i) {
+      ui.postToUiThread([&ran, &threads, i] {
+        ran.push_back(i);
+        threads.push_back(::GetCurrentThreadId());
+      });
+    }
+  });
+  poster.join();
+  EXPECT_TRUE(ran.empty()) << "a posted task waits for the message loop";
+  pumpUntil([&] { return ran.size() == 3; }, 3000);
+  EXPECT_EQ(ran, (std::vector<int>{1, 2, 3}));
+  for (DWORD thread : threads) EXPECT_EQ(thread, windowThread);
 }
 
 TEST_F(Win32UiToolkitTest, TimersTickWhileRunningAndStopAtPeriodZero) {

@@ -373,6 +373,11 @@ void FakeUiToolkit::pumpPendingEvents() {
   duringPump();
 }
 
+void FakeUiToolkit::postToUiThread(std::function<void()> task) {
+  ++tasksPosted;
+  waiting_.push_back(std::move(task));
+}
+
 void FakeUiToolkit::deliverWaitingEvents() {
   while (!waiting_.empty()) {
     const std::function<void()> event = std::move(waiting_.front());
@@ -522,6 +527,7 @@ bool FakeUiToolkit::tick(ControlRef ref) {
   const FakeControl* control = live(ref);
   if (!control || control->timerPeriod <= 0) return false;
   windows_.at(ref.window).handlers->ticked(ref);
+  deliverWaitingEvents();
   return true;
 }
 

@@ -161,6 +161,8 @@ class FakeUiToolkit : public UiToolkit {
   void runMessageLoop() override;
   // Delivers the waiting events, then runs `duringPump`.
   void pumpPendingEvents() override;
+  // Queued behind the waiting events (one thread: the fakes of the network answer on it).
+  void postToUiThread(std::function<void()> task) override;
   // Delivers the waiting events, as the message loop does when it gets control.
   void deliverWaitingEvents();
 
@@ -193,7 +195,8 @@ class FakeUiToolkit : public UiToolkit {
   std::optional<std::uint32_t> typeChar(ControlRef edit, std::uint32_t character);
   bool wheel(ControlRef control, int steps);
   bool dragScrollBar(ControlRef bar, int position);
-  // One tick of a running timer.
+  // One tick of a running timer; then the events it left waiting (a posted answer) run, as
+  // the message loop takes them next.
   bool tick(ControlRef timer);
   // One tick of every running timer of every window, `times` times over.
   void tickTimers(int times = 1);
@@ -216,6 +219,7 @@ class FakeUiToolkit : public UiToolkit {
   std::vector<std::int64_t> outlined;  // the last drag's outlined window at each step
   int loopsRun = 0;
   int pumps = 0;
+  int tasksPosted = 0;
   // Calls with a reference to no control, a destroyed one or a window that is gone: a
   // correct program makes none.
   mutable int invalidUses = 0;

@@ -131,9 +131,9 @@ int run(const Options& options) {
   printText("newestIssue", issue);
 
   k3::ServerClock serverClock(clock);
-  k3::DrawSchedule schedule(client, serverClock);
+  k3::DrawSchedule schedule(serverClock);
   k3::DrawPair pair;
-  if (!schedule.pollNewDraw(pair)) return failed("pollNewDraw", client);
+  if (!schedule.pollNewDraw(client, pair)) return failed("pollNewDraw", client);
   printLine("pollNewDraw: accepted");
   printText("latest", pair.latest.issuePrefix + "," + pair.latest.issue + "," + pair.latest.drawTime + "," +
                           pair.latest.numbers + " " + std::to_string(pair.latest.drawValue));

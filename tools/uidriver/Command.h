@@ -41,5 +41,6 @@ int runBalloon(const Arguments& arguments);
 int runMessageBox(const Arguments& arguments);
 int runClipboard(const Arguments& arguments);
 int runRect(const Arguments& arguments);
+int runProbe(const Arguments& arguments);
 
 }  // namespace uidriver

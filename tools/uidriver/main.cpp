@@ -62,6 +62,11 @@ const std::vector<Command>& commands() {
       {L"clipboard", "[--set <text>]", {L"--set"}, {}, &runClipboard},
       {L"rect", "<window> | <window> <name> | <window> --caption <text> [--in <canvas>]", kAddressOptions, {},
        &runRect},
+      {L"probe",
+       "<caption> --seconds N [--limit-ms M] [--include-hidden]",
+       {L"--seconds", L"--limit-ms"},
+       {L"--include-hidden"},
+       &runProbe},
   };
   return table;
 }

@@ -17,6 +17,8 @@ namespace k3 {
 namespace {
 
 constexpr wchar_t kWindowClass[] = L"K3TopLevelWindow";
+constexpr wchar_t kPostedTaskClass[] = L"K3PostedTasks";
+constexpr UINT kRunPostedTask = WM_APP + 1;
 
 // Own-frame windows draw their title line themselves; they keep the system menu and the
 // minimise box so that the taskbar can restore and close them.
@@ -63,6 +65,11 @@ Win32UiToolkit::Win32UiToolkit(HINSTANCE instance) : instance_(instance) {
   // A second toolkit in the same process (tests) finds the class already there.
   registerWindowClass(instance_, kWindowClass, &boundWindowProc<Win32Window, &Win32Window::handleMessage>,
                       {::LoadCursorW(nullptr, IDC_ARROW), ::LoadIconW(nullptr, IDI_APPLICATION), nullptr});
+  if (registerWindowClass(instance_, kPostedTaskClass, &Win32UiToolkit::postedTaskProc)) {
+    postedTasks_ = ::CreateWindowExW(0, kPostedTaskClass, L"k3 posted tasks", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
+                                     instance_, nullptr);
+  }
+  if (!postedTasks_) logLastError(L"CreateWindowExW(posted tasks)");
 }
 
 Win32UiToolkit::~Win32UiToolkit() {
@@ -75,6 +82,27 @@ Win32UiToolkit::~Win32UiToolkit() {
   }
   releaseGraveyard();
   if (pickOutline_) ::DestroyWindow(pickOutline_);
+  if (postedTasks_) {
+    // Tasks still queued are released unrun.
+    MSG message;
+    while (::PeekMessageW(&message, postedTasks_, kRunPostedTask, kRunPostedTask, PM_REMOVE)) {
+      delete reinterpret_cast<std::function<void()>*>(message.lParam);
+    }
+    ::DestroyWindow(postedTasks_);
+  }
+}
+
+void Win32UiToolkit::postToUiThread(std::function<void()> task) {
+  auto* posted = new std::function<void()>(std::move(task));
+  if (!postedTasks_ || !::PostMessageW(postedTasks_, kRunPostedTask, 0, reinterpret_cast<LPARAM>(posted)))
+    delete posted;
+}
+
+LRESULT CALLBACK Win32UiToolkit::postedTaskProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message != kRunPostedTask) return ::DefWindowProcW(hwnd, message, wParam, lParam);
+  const std::unique_ptr<std::function<void()>> task(reinterpret_cast<std::function<void()>*>(lParam));
+  if (*task) (*task)();
+  return 0;
 }
 
 WindowId Win32UiToolkit::loadWindow(const WindowDesign& design, WindowHandlers& handlers) {

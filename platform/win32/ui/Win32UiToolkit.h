@@ -43,6 +43,7 @@ class Win32UiToolkit : public UiToolkit {
   // Returns when the last window is gone or a quit message arrives.
   void runMessageLoop() override;
   void pumpPendingEvents() override;
+  void postToUiThread(std::function<void()> task) override;
 
   // --- every control (Win32ControlOps.cpp)
   ControlRef control(WindowId window, const std::string& name) const override;
@@ -156,8 +157,11 @@ class Win32UiToolkit : public UiToolkit {
   void endPickerDrag(HWND picker);
   // Lays the red frame over the window; null hides it.
   void outline(HWND target);
+  // The message-only window that the posted tasks arrive at.
+  static LRESULT CALLBACK postedTaskProc(HWND, UINT, WPARAM, LPARAM);
 
   HINSTANCE instance_;
+  HWND postedTasks_ = nullptr;
   mutable std::map<int, std::unique_ptr<Win32Fonts>> fonts_;
   WindowId lastId_ = 0;
   bool closingDown_ = false;
