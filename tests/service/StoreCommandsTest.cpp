@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <future>
 #include <sstream>
@@ -97,7 +98,8 @@ TEST_P(PostgresCommandsTest, ASecondSimulatingServeIsRefusedNamingTheHolder) {
                           err, [&] { shutdown.get_future().wait(); });
   });
   // Started once its history is stored.
-  for (int i = 0; i < 200 && run({"export", "--db", db_}).out.size() < 41u + 60 * 39; ++i) std::this_thread::sleep_for(20ms);
+  for (int i = 0; i < 200 && run({"export", "--db", db_}).out.size() < 41u + 60 * 39; ++i)
+    std::this_thread::sleep_for(20ms);
   const Outcome second = run({"serve", "--listen", "127.0.0.1:0", "--db", db_, "--draw-every", "60"});
   EXPECT_EQ(second.code, 1);
   EXPECT_NE(second.err.find("k3drawd feeder on "), std::string::npos) << second.err;
@@ -118,6 +120,18 @@ TEST(StoreCommands, AnUnreachablePostgresIsAClearErrorOfEveryCommand) {
     EXPECT_EQ(outcome.code, 1) << command.front();
     EXPECT_NE(outcome.err.find("cannot connect to PostgreSQL"), std::string::npos) << outcome.err;
     EXPECT_EQ(outcome.err.find("secret"), std::string::npos) << outcome.err;
+  }
+}
+
+// A mistyped URI must not become a SQLite file of that name beside the operator.
+TEST(StoreCommands, AMistypedPostgresUriIsRefusedAndCreatesNoFile) {
+  for (const std::string db :
+       {"postgresql:", "postgres:/draws", "PostgreSQL://k3@127.0.0.1:1/draws", "postgresql:draws"}) {
+    const Outcome outcome = run({"add", "20261211", "1", "1,2,3", "--db", db});
+    EXPECT_EQ(outcome.code, 1) << db;
+    EXPECT_NE(outcome.err.find("postgresql://"), std::string::npos) << db << ": " << outcome.err;
+    std::error_code ignored;
+    EXPECT_FALSE(std::filesystem::remove(db, ignored)) << db << " was created as a file";
   }
 }
 
