@@ -242,6 +242,15 @@ TEST_F(Win32UiToolkitTest, MovedToAMonitorOfAnotherScaleTheWindowIsLaidOutAgainA
   ::SendMessageW(edit, EM_SETSEL, 2, 5);
   ui.setChecked(ref(id, "开关1"), true);
   const ControlRef list = ref(id, "选择列表1");
+  // The tick boxes are drawn at the window's scale, as the text beside them.
+  const auto tickBoxSide = [&] {
+    const auto images = reinterpret_cast<HIMAGELIST>(
+        ::SendMessageW(handle(id, "选择列表1"), LVM_GETIMAGELIST, LVSIL_STATE, 0));
+    int width = 0, height = 0;
+    if (!images || !::ImageList_GetIconSize(images, &width, &height)) return std::vector{-1, -1, -1};
+    return std::vector{width, height, ::ImageList_GetImageCount(images)};
+  };
+  EXPECT_EQ(tickBoxSide(), (std::vector{16, 16, 2}));
   ui.addCheckItem(list, "群一"_gbk, 7);
   ui.setCheckItemTicked(list, ui.addCheckItem(list, "群二"_gbk, 8), true);
   ui.insertListRow(ref(id, "列表1"), 1, {"20260101001", "1 2 3"});
@@ -298,6 +307,7 @@ TEST_F(Win32UiToolkitTest, MovedToAMonitorOfAnotherScaleTheWindowIsLaidOutAgainA
   EXPECT_TRUE(ui.checked(ref(id, "开关1")));
   EXPECT_FALSE(ui.checkItemTicked(list, 1));
   EXPECT_TRUE(ui.checkItemTicked(list, 2));
+  EXPECT_EQ(tickBoxSide(), (std::vector{24, 24, 2}));
   EXPECT_EQ(ui.listCell(ref(id, "列表1"), 1, 1), "20260101001");
   EXPECT_EQ(ui.scrollPosition(ref(id, "滚动条1")), 60);
   EXPECT_TRUE(ui.visible(copy));

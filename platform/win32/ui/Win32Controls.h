@@ -36,6 +36,8 @@ void fitListColumns(HWND list, int width, int dpi);
 // titles; a check list has one column and a tick box per item.
 HWND createListView(const ControlDesign& design, const ControlPlace& place, DWORD style);
 HWND createCheckList(const ControlDesign& design, const ControlPlace& place, DWORD style);
+// A check list's tick boxes drawn at `dpi` (Win32TickBoxImages.cpp).
+void setTickBoxImages(HWND list, int dpi);
 
 // Balloon tips (Win32BalloonTip.cpp): a tracking tooltip owned by the top-level window.
 HWND createBalloonTip(HINSTANCE instance, HWND owner, HFONT font, int dpi);

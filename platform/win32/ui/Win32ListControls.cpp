@@ -67,6 +67,7 @@ HWND createListView(const ControlDesign& design, const ControlPlace& place, DWOR
 HWND createCheckList(const ControlDesign& design, const ControlPlace& place, DWORD style) {
   const HWND list = createReportList(design, place, style, LVS_EX_FULLROWSELECT | LVS_EX_CHECKBOXES);
   if (!list) return nullptr;
+  setTickBoxImages(list, place.dpi);
   addColumn(list, 0, design.items.empty() ? std::wstring() : toWide(design.items.front()),
             columnRoom(design.width, place.dpi));
   return list;

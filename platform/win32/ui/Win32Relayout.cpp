@@ -58,8 +58,11 @@ void Win32UiToolkit::relayout(Win32Window& window, int dpi, const RECT& outer) {
       case ControlKind::Canvas:
         setCanvasDpi(control->hwnd, scale);
         break;
-      case ControlKind::ListView:
       case ControlKind::CheckList:
+        setTickBoxImages(control->hwnd, scale);
+        fitListColumns(control->hwnd, scalePixels(control->design.width, scale), scale);
+        break;
+      case ControlKind::ListView:
         fitListColumns(control->hwnd, scalePixels(control->design.width, scale), scale);
         break;
       default:
