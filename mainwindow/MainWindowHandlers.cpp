@@ -39,7 +39,9 @@ void MainWindowHandlers::created(WindowId window) {
   if (periods < 1 || periods > 3) periods = MainWindowView::kDefaultFormulaPeriods;
   p.platform.ui.selectComboItem(p.first.view->control("组合框_公式期数"_gbk), periods - 1);
 
-  // The window stays hidden until the service has answered; the splash says so meanwhile.
+  // The window stays hidden until the service has answered (the update offer comes before it); the
+  // answer comes later than this handler returns, so the window is hidden here, not left to the toolkit.
+  p.platform.ui.setWindowVisible(window, false);
   controller_->prepareWindow(p.first.appInfo->formulaList, p.first.view->control("超级按钮_计划员"_gbk),
                              p.first.view->control("超级按钮_公式"_gbk), p.first.view->control("编辑框_计划"_gbk),
                              [this, window](bool ready) {
