@@ -7,6 +7,18 @@
 
 namespace k3::drawd {
 
+const char* drawSourceName(DrawSource source) {
+  switch (source) {
+    case DrawSource::kSimulated:
+      return "simulated";
+    case DrawSource::kOfficial:
+      return "official";
+    case DrawSource::kImported:
+      return "imported";
+  }
+  return "official";
+}
+
 bool DrawStore::isPostgresUri(const std::string& location) {
   return location.rfind("postgresql://", 0) == 0 || location.rfind("postgres://", 0) == 0;
 }

@@ -14,6 +14,8 @@
 namespace k3::drawd {
 
 enum class DrawSource { kSimulated, kOfficial, kImported };
+// The word each store keeps in its source column.
+const char* drawSourceName(DrawSource source);
 
 class DrawStore {
  public:

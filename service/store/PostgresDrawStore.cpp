@@ -39,18 +39,6 @@ constexpr const char* kSchema =
 
 constexpr const char* kColumns = "SELECT prefix, issue, draw_time, dice1, dice2, dice3 FROM draws";
 
-const char* sourceName(DrawSource source) {
-  switch (source) {
-    case DrawSource::kSimulated:
-      return "simulated";
-    case DrawSource::kOfficial:
-      return "official";
-    case DrawSource::kImported:
-      return "imported";
-  }
-  return "official";
-}
-
 struct ResultDeleter {
   void operator()(PGresult* result) const { PQclear(result); }
 };
@@ -199,7 +187,7 @@ bool PostgresDrawStore::putOne(const Draw& draw, DrawSource source) {
                           " dice3 = EXCLUDED.dice3, source = EXCLUDED.source";
   Result result = execParams(conn_, sql,
                              {draw.prefix, std::to_string(draw.issue), draw.drawTime, std::to_string(draw.dice[0]),
-                              std::to_string(draw.dice[1]), std::to_string(draw.dice[2]), sourceName(source)});
+                              std::to_string(draw.dice[1]), std::to_string(draw.dice[2]), drawSourceName(source)});
   return check(result.get(), PGRES_COMMAND_OK);
 }
 

@@ -22,18 +22,6 @@ constexpr const char* kSchema =
     " source TEXT NOT NULL,"
     " PRIMARY KEY (prefix, issue)) WITHOUT ROWID";
 
-const char* sourceName(DrawSource source) {
-  switch (source) {
-    case DrawSource::kSimulated:
-      return "simulated";
-    case DrawSource::kOfficial:
-      return "official";
-    case DrawSource::kImported:
-      return "imported";
-  }
-  return "official";
-}
-
 // Owns one prepared statement.
 class Statement {
  public:
@@ -177,7 +165,7 @@ bool SqliteDrawStore::putOne(const Draw& draw, DrawSource source) {
   sqlite3_bind_int(stmt.get(), 2, draw.issue);
   sqlite3_bind_text(stmt.get(), 3, draw.drawTime.c_str(), -1, SQLITE_TRANSIENT);
   for (int i = 0; i < 3; ++i) sqlite3_bind_int(stmt.get(), 4 + i, draw.dice[i]);
-  sqlite3_bind_text(stmt.get(), 7, sourceName(source), -1, SQLITE_STATIC);
+  sqlite3_bind_text(stmt.get(), 7, drawSourceName(source), -1, SQLITE_STATIC);
   if (sqlite3_step(stmt.get()) != SQLITE_DONE) {
     lastError_ = sqlite3_errmsg(db_);
     return false;
